@@ -1,0 +1,69 @@
+# Helpers for the black-box tests. CTest runs each test as
+#   bash tests/NAME.sh PATH/TO/square_table
+# A test script runs the binary, makes its checks, and ends with `finish`,
+# which fails the test if any check failed.
+
+set -u
+
+bin=$1
+golden=$(dirname "${BASH_SOURCE[0]}")/table.golden
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failed=0
+
+# run CMD... : runs CMD with stdout and stderr captured in $tmp/out and
+# $tmp/err, and its exit status in $status. Standard input is /dev/null
+# unless the caller redirects it.
+run() {
+    "$@" >"$tmp/out" 2>"$tmp/err"
+    status=$?
+}
+
+pass() { echo "ok: $1"; }
+
+fail() {
+    echo "FAIL: $1" >&2
+    failed=1
+}
+
+# check WHAT EXPECTED ACTUAL
+check() {
+    if [[ $2 == "$3" ]]; then
+        pass "$1"
+    else
+        fail "$1: expected [$2], got [$3]"
+    fi
+}
+
+# check_file WHAT EXPECTED_FILE ACTUAL_FILE: the same bytes.
+check_file() {
+    if cmp -s "$2" "$3"; then
+        pass "$1"
+    else
+        fail "$1: $3 differs from $2"
+        diff "$2" "$3" | head -n 10 >&2
+    fi
+}
+
+# check_run WHAT STATUS STDERR_LINE: the exit status of the last `run`, and
+# its standard error: exactly STDERR_LINE and a line feed, or empty if
+# STDERR_LINE is empty.
+check_run() {
+    check "$1: exit status" "$2" "$status"
+    if [[ -n $3 ]]; then
+        printf '%s\n' "$3" >"$tmp/expected_err"
+    else
+        : >"$tmp/expected_err"
+    fi
+    check_file "$1: standard error" "$tmp/expected_err" "$tmp/err"
+}
+
+# The first N lines of the table, as the program should have left them.
+first_lines() { head -n "$1" "$golden"; }
+
+finish() {
+    if ((failed)); then
+        exit 1
+    fi
+    exit 0
+}

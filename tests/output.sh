@@ -1,0 +1,45 @@
+# The table itself: the exact bytes, whatever the arguments, standard input
+# or environment, with nothing on standard error and exit status 0.
+source "$(dirname "$0")/lib.sh"
+
+check_table() {
+    check_run "$1" 0 ""
+    check_file "$1: standard output" "$golden" "$tmp/out"
+}
+
+# Arguments are ignored, whatever they look like.
+argument_lists=(
+    ""
+    "--help"
+    "--version"
+    "-n 5"
+    "- -- 7"
+    "/dev/null $(printf 'x%.0s' {1..4000})"
+)
+for arguments in "${argument_lists[@]}"; do
+    # Word splitting is wanted here: each entry is a list of arguments.
+    # shellcheck disable=SC2086
+    run "$bin" $arguments </dev/null
+    check_table "arguments [${arguments:0:20}]"
+done
+run "$bin" "" "" </dev/null
+check_table "two empty arguments"
+
+# Standard input is never read: the program finishes whether it is closed,
+# empty, or a pipe that never delivers and never closes (a FIFO opened for
+# reading and writing, so that it always has a writer).
+run "$bin" <&-
+check_table "standard input closed"
+run "$bin" </dev/null
+check_table "standard input empty"
+mkfifo "$tmp/silent"
+exec {silent}<>"$tmp/silent"
+run timeout 10 "$bin" <&"$silent"
+check_table "standard input a silent pipe"
+exec {silent}>&-
+
+# Nothing is taken from the environment, not even an empty one.
+run env -i "$bin" </dev/null
+check_table "empty environment"
+
+finish
