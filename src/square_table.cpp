@@ -14,6 +14,12 @@
 
 namespace {
 
+constexpr int last = 100; // the table runs from 1 to last
+
+// The widths of the two number fields in a line.
+constexpr int counter_width = 3;
+constexpr int square_width = 8;
+
 int report_write_error(int error)
 {
     // One insertion into the unit-buffered std::cerr is one write, so the
@@ -27,8 +33,9 @@ int report_write_error(int error)
 int main()
 {
     std::streamsize const breite = std::cout.width();
-    for (int c = 1; c <= 100; ++c) {
-        std::cout << "Quadrat von " << std::setw(3) << c << ": " << std::setw(8) << c * c;
+    for (int c = 1; c <= last; ++c) {
+        std::cout << "Quadrat von " << std::setw(counter_width) << c << ": "
+                  << std::setw(square_width) << c * c;
         std::cout.width(breite);
         std::cout << std::endl;
         if (!std::cout) {

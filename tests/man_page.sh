@@ -1,0 +1,20 @@
+# The manual page renders without a single warning and names the version
+# that is built.
+#   bash tests/man_page.sh PATH/TO/square_table PROJECT_VERSION
+source "$(dirname "$0")/lib.sh"
+
+page=$(dirname "$0")/../doc/square_table.1
+version=$2
+
+MANWIDTH=80 man --warnings -l "$page" >"$tmp/rendered" 2>"$tmp/warnings"
+status=$?
+check "man exit status" 0 "$status"
+check "man warnings" "" "$(cat "$tmp/warnings")"
+for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES; do
+    grep -q "^$section\$" "$tmp/rendered" && pass "section $section" ||
+        fail "section $section is missing"
+done
+grep -q "square_table $version" "$tmp/rendered" && pass "version $version" ||
+    fail "the page does not name version $version"
+
+finish
