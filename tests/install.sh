@@ -1,5 +1,6 @@
 # `cmake --install` puts the program and its manual page under the prefix.
 #   bash tests/install.sh PATH/TO/square_table BUILD_DIR
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 cmake --install "$2" --prefix "$tmp/prefix" >/dev/null

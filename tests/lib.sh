@@ -5,6 +5,7 @@
 
 set -u
 
+# shellcheck disable=SC2034 # used by the scripts that source this file
 bin=$1
 golden=$(dirname "${BASH_SOURCE[0]}")/table.golden
 tmp=$(mktemp -d)
@@ -32,6 +33,15 @@ check() {
         pass "$1"
     else
         fail "$1: expected [$2], got [$3]"
+    fi
+}
+
+# check_that WHAT COMMAND...: COMMAND succeeds.
+check_that() {
+    if "${@:2}"; then
+        pass "$1"
+    else
+        fail "$1"
     fi
 }
 

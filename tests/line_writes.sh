@@ -1,6 +1,7 @@
 # Each line reaches standard output by itself, as soon as it is complete:
 # strace sees 100 writes of 26 bytes to it, one line each, in order, whether
 # standard output is a file or a pipe.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 # The leak checker of a sanitizer build cannot run under ptrace.
@@ -13,6 +14,7 @@ done <"$golden" >"$tmp/expected_trace"
 # trace_writes_to PATH: runs the program with its standard output on PATH
 # and logs the writes to PATH (not those a sanitizer runtime makes to its
 # own files) in $tmp/trace.
+# shellcheck disable=SC2094 # strace -P only names the file; it never reads it
 trace_writes_to() {
     strace -o "$tmp/trace" -qq -P "$1" -e trace=write -e signal=none -s 64 \
         "$bin" >"$1" </dev/null

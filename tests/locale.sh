@@ -1,5 +1,6 @@
 # A locale whose numbers group their digits changes nothing: the table keeps
 # the classic format, so 10000 is never written as 10.000.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 # Build a German locale in the temporary folder; no root is needed.

@@ -1,6 +1,7 @@
 # The manual page renders without a single warning and names the version
 # that is built.
 #   bash tests/man_page.sh PATH/TO/square_table PROJECT_VERSION
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 page=$(dirname "$0")/../doc/square_table.1
@@ -11,10 +12,8 @@ status=$?
 check "man exit status" 0 "$status"
 check "man warnings" "" "$(cat "$tmp/warnings")"
 for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES; do
-    grep -q "^$section\$" "$tmp/rendered" && pass "section $section" ||
-        fail "section $section is missing"
+    check_that "section $section" grep -q "^$section\$" "$tmp/rendered"
 done
-grep -q "square_table $version" "$tmp/rendered" && pass "version $version" ||
-    fail "the page does not name version $version"
+check_that "names version $version" grep -q "square_table $version" "$tmp/rendered"
 
 finish

@@ -1,5 +1,6 @@
 # The table itself: the exact bytes, whatever the arguments, standard input
 # or environment, with nothing on standard error and exit status 0.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 check_table() {

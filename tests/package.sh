@@ -3,6 +3,7 @@
 # and it depends on a shared library package exactly when the binary
 # needs shared libraries.
 #   bash tests/package.sh PATH/TO/square_table BUILD_DIR
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 cpack --config "$2/CPackConfig.cmake" -G "DEB;TGZ" -B "$tmp/packages" >/dev/null
@@ -13,25 +14,21 @@ dpkg-deb -x "$deb" "$tmp/root"
 run "$tmp/root/usr/bin/square_table" </dev/null
 check_run "packaged binary" 0 ""
 check_file "packaged binary: the table" "$golden" "$tmp/out"
-[[ -s $tmp/root/usr/share/man/man1/square_table.1 ]] && pass "packaged manual page" ||
-    fail "the package has no manual page"
+check_that "packaged manual page" test -s "$tmp/root/usr/share/man/man1/square_table.1"
 
 for field in Package Version Maintainer Description Section Architecture; do
-    [[ -n $(dpkg-deb -f "$deb" "$field") ]] && pass "control field $field" ||
-        fail "control field $field is empty"
+    check_that "control field $field" test -n "$(dpkg-deb -f "$deb" "$field")"
 done
 check "package name" "square-table" "$(dpkg-deb -f "$deb" Package)"
 if readelf -d "$bin" | grep -q NEEDED; then
-    dpkg-deb -f "$deb" Depends | grep -q 'libc6' && pass "depends on libc6" ||
-        fail "a dynamic binary without Depends: libc6"
+    check_that "a dynamic binary depends on libc6" grep -q libc6 <(dpkg-deb -f "$deb" Depends)
 else
     check "a static binary depends on nothing" "" "$(dpkg-deb -f "$deb" Depends)"
 fi
 
 tar -tzf "$tarball" >"$tmp/listing"
 for file in bin/square_table share/man/man1/square_table.1; do
-    grep -q "/$file\$" "$tmp/listing" && pass "tarball has $file" ||
-        fail "tarball lacks $file"
+    check_that "tarball has $file" grep -q "/$file\$" "$tmp/listing"
 done
 
 finish

@@ -2,6 +2,7 @@
 # error, exit status 1, no further write, and every line written before the
 # failure left exactly as it was. A reader that goes away is not an error
 # unless SIGPIPE is ignored.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 # The leak checker of a sanitizer build cannot run under ptrace.
@@ -39,11 +40,11 @@ done
 exec {gone}> >(:)
 wait $!
 
-env --ignore-signal=PIPE "$bin" >&"$gone" 2>"$tmp/err" </dev/null
+env --ignore-signal=PIPE "$bin" 1>&"$gone" 2>"$tmp/err" </dev/null
 status=$?
 check_run "reader gone, SIGPIPE ignored" 1 "square_table: write error: Broken pipe"
 
-env --default-signal=PIPE "$bin" >&"$gone" 2>"$tmp/err" </dev/null
+env --default-signal=PIPE "$bin" 1>&"$gone" 2>"$tmp/err" </dev/null
 status=$?
 check_run "reader gone, SIGPIPE default" $((128 + 13)) ""
 exec {gone}>&-
