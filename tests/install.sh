@@ -5,8 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 cmake --install "$2" --prefix "$tmp/prefix" >/dev/null
 run "$tmp/prefix/bin/square_table" </dev/null
-check_run "installed binary" 0 ""
-check_file "installed binary: the table" "$golden" "$tmp/out"
+check_table "installed binary"
 check_file "installed manual page" "$(dirname "$0")/../doc/square_table.1" \
     "$tmp/prefix/share/man/man1/square_table.1"
 

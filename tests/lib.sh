@@ -68,6 +68,13 @@ check_run() {
     check_file "$1: standard error" "$tmp/expected_err" "$tmp/err"
 }
 
+# check_table WHAT: the last `run` printed the whole table, wrote nothing to
+# standard error and exited 0.
+check_table() {
+    check_run "$1" 0 ""
+    check_file "$1: standard output" "$golden" "$tmp/out"
+}
+
 # The first N lines of the table, as the program should have left them.
 first_lines() { head -n "$1" "$golden"; }
 

@@ -14,7 +14,6 @@ check "the German locale groups digits" "10.000" \
     "$("${german[@]}" /usr/bin/printf "%'d" 10000)"
 
 run "${german[@]}" "$bin" </dev/null
-check_run "German locale" 0 ""
-check_file "German locale: standard output" "$golden" "$tmp/out"
+check_table "German locale"
 
 finish

@@ -3,11 +3,6 @@
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-check_table() {
-    check_run "$1" 0 ""
-    check_file "$1: standard output" "$golden" "$tmp/out"
-}
-
 # Arguments are ignored, whatever they look like.
 argument_lists=(
     ""

@@ -12,8 +12,7 @@ tarball=$(echo "$tmp"/packages/*.tar.gz)
 
 dpkg-deb -x "$deb" "$tmp/root"
 run "$tmp/root/usr/bin/square_table" </dev/null
-check_run "packaged binary" 0 ""
-check_file "packaged binary: the table" "$golden" "$tmp/out"
+check_table "packaged binary"
 check_that "packaged manual page" test -s "$tmp/root/usr/share/man/man1/square_table.1"
 
 for field in Package Version Maintainer Description Section Architecture; do
