@@ -1,5 +1,6 @@
 # Helpers for the black-box tests. CTest runs each test as
 #   bash tests/NAME.sh PATH/TO/square_table
+# (the tests of the packages pass build/packages instead).
 # A test script runs the binary, makes its checks, and ends with `finish`,
 # which fails the test if any check failed.
 
@@ -7,6 +8,11 @@ set -u
 
 # shellcheck disable=SC2034 # used by the scripts that source this file
 bin=$1
+# The tests of a cross build run the binary under the emulator that CMake
+# names, such as qemu-aarch64; EMULATOR is that command, or empty.
+read -r -a emulator <<<"${EMULATOR:-}"
+# shellcheck disable=SC2034
+program=("${emulator[@]}" "$bin")
 golden=$(dirname "${BASH_SOURCE[0]}")/table.golden
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -17,7 +17,7 @@ done <"$golden" >"$tmp/expected_trace"
 # shellcheck disable=SC2094 # strace -P only names the file; it never reads it
 trace_writes_to() {
     strace -o "$tmp/trace" -qq -P "$1" -e trace=write -e signal=none -s 64 \
-        "$bin" >"$1" </dev/null
+        "${program[@]}" >"$1" </dev/null
 }
 
 trace_writes_to "$tmp/out"

@@ -13,7 +13,7 @@ german=(env LOCPATH="$tmp" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8)
 check "the German locale groups digits" "10.000" \
     "$("${german[@]}" /usr/bin/printf "%'d" 10000)"
 
-run "${german[@]}" "$bin" </dev/null
+run "${german[@]}" "${program[@]}" </dev/null
 check_table "German locale"
 
 finish

@@ -15,27 +15,27 @@ argument_lists=(
 for arguments in "${argument_lists[@]}"; do
     # Word splitting is wanted here: each entry is a list of arguments.
     # shellcheck disable=SC2086
-    run "$bin" $arguments </dev/null
+    run "${program[@]}" $arguments </dev/null
     check_table "arguments [${arguments:0:20}]"
 done
-run "$bin" "" "" </dev/null
+run "${program[@]}" "" "" </dev/null
 check_table "two empty arguments"
 
 # Standard input is never read: the program finishes whether it is closed,
 # empty, or a pipe that never delivers and never closes (a FIFO opened for
 # reading and writing, so that it always has a writer).
-run "$bin" <&-
+run "${program[@]}" <&-
 check_table "standard input closed"
-run "$bin" </dev/null
+run "${program[@]}" </dev/null
 check_table "standard input empty"
 mkfifo "$tmp/silent"
 exec {silent}<>"$tmp/silent"
-run timeout 10 "$bin" <&"$silent"
+run timeout 10 "${program[@]}" <&"$silent"
 check_table "standard input a silent pipe"
 exec {silent}>&-
 
 # Nothing is taken from the environment, not even an empty one.
-run env -i "$bin" </dev/null
+run env -i "${program[@]}" </dev/null
 check_table "empty environment"
 
 finish

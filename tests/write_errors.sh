@@ -8,11 +8,11 @@ source "$(dirname "$0")/lib.sh"
 # The leak checker of a sanitizer build cannot run under ptrace.
 export ASAN_OPTIONS=detect_leaks=0
 
-"$bin" >/dev/full 2>"$tmp/err" </dev/null
+"${program[@]}" >/dev/full 2>"$tmp/err" </dev/null
 status=$?
 check_run "full device" 1 "square_table: write error: No space left on device"
 
-"$bin" >&- 2>"$tmp/err" </dev/null
+"${program[@]}" >&- 2>"$tmp/err" </dev/null
 status=$?
 check_run "standard output closed" 1 "square_table: write error: Bad file descriptor"
 
@@ -29,7 +29,7 @@ for failure in "${injected_failures[@]}"; do
     read -r n error text <<<"$failure"
     what="write $n fails with $error"
     run strace -o "$tmp/trace" -qq -P "$tmp/out" -e trace=write -e signal=none \
-        -e inject=write:error="$error":when="$n" "$bin" </dev/null
+        -e inject=write:error="$error":when="$n" "${program[@]}" </dev/null
     check_run "$what" 1 "square_table: write error: $text"
     check_file "$what: the lines before it" <(first_lines $((n - 1))) "$tmp/out"
     check "$what: no write after the failed one" "$n" \
@@ -40,18 +40,18 @@ done
 exec {gone}> >(:)
 wait $!
 
-env --ignore-signal=PIPE "$bin" 1>&"$gone" 2>"$tmp/err" </dev/null
+env --ignore-signal=PIPE "${program[@]}" 1>&"$gone" 2>"$tmp/err" </dev/null
 status=$?
 check_run "reader gone, SIGPIPE ignored" 1 "square_table: write error: Broken pipe"
 
-env --default-signal=PIPE "$bin" 1>&"$gone" 2>"$tmp/err" </dev/null
+env --default-signal=PIPE "${program[@]}" 1>&"$gone" 2>"$tmp/err" </dev/null
 status=$?
 check_run "reader gone, SIGPIPE default" $((128 + 13)) ""
 exec {gone}>&-
 
 # A reader that leaves after the first line: the program ends quietly,
 # killed by SIGPIPE or done before the reader left.
-timeout 10 env --default-signal=PIPE "$bin" 2>"$tmp/err" </dev/null | head -n 1 >"$tmp/out"
+timeout 10 env --default-signal=PIPE "${program[@]}" 2>"$tmp/err" </dev/null | head -n 1 >"$tmp/out"
 status=${PIPESTATUS[0]}
 if [[ $status == 0 || $status == $((128 + 13)) ]]; then
     check_run "head -n 1" "$status" ""

@@ -1,0 +1,75 @@
+# The packages in build/packages: the checksums hold, every package has
+# the name of its version and architecture, its binary is built for that
+# architecture and prints the table, and it carries the manual page, the
+# changelog and the licence.
+#   bash tests/packages.sh build/packages SOURCE_DIR VERSION
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+
+packages=$1 source_dir=$2 version=$3
+name=square-table_$version
+
+(cd "$packages" && sha256sum --check --strict --quiet SHA256SUMS)
+check "SHA256SUMS holds" 0 "$?"
+check "SHA256SUMS lists every package" \
+    "$(cd "$packages" && ls -- *.deb *.tar.gz)" "$(awk '{print $2}' "$packages/SHA256SUMS" | sort)"
+
+# check_tree WHAT ROOT: what every package installs, under ROOT.
+check_tree() {
+    check_file "$1: manual page" "$source_dir/doc/square_table.1" \
+        <(gunzip -c "$2/share/man/man1/square_table.1.gz")
+    check_file "$1: changelog" "$source_dir/doc/changelog" \
+        <(gunzip -c "$2/share/doc/square-table/changelog.gz")
+    check_that "$1: copyright holds the licence" \
+        grep -qF "$(sed -n '/^Permission/p' "$source_dir/LICENSE")" "$2/share/doc/square-table/copyright"
+}
+
+# architecture, the machine that readelf names, and how to run it here
+architectures=(
+    "amd64|Advanced Micro Devices X86-64|"
+    "arm64|AArch64|qemu-aarch64"
+)
+for entry in "${architectures[@]}"; do
+    IFS='|' read -r architecture machine runner <<<"$entry"
+    tarball=$packages/${name}_$architecture.tar.gz
+    what="${tarball##*/}"
+    if [[ ! -f $tarball ]]; then
+        fail "$what: missing"
+        continue
+    fi
+    tar -xzf "$tarball" -C "$tmp"
+    root=$tmp/${name}_$architecture
+    check "$what: built for $machine" "$machine" \
+        "$(readelf -h "$root/bin/square_table" | sed -n 's/^ *Machine: *//p')"
+    # shellcheck disable=SC2086 # the runner is a command, or nothing
+    run $runner "$root/bin/square_table" </dev/null
+    check_table "$what: binary"
+    check_file "$what: LICENSE" "$source_dir/LICENSE" "$root/LICENSE"
+    check_tree "$what" "$root"
+done
+
+deb=$packages/${name}_amd64.deb
+dpkg-deb -x "$deb" "$tmp/deb"
+run "$tmp/deb/usr/bin/square_table" </dev/null
+check_table "deb: binary"
+check_tree "deb" "$tmp/deb/usr"
+MANWIDTH=80 man --warnings -l "$tmp/deb/usr/share/man/man1/square_table.1.gz" \
+    >/dev/null 2>"$tmp/warnings"
+check "deb: manual page renders without warnings" "" "$(cat "$tmp/warnings")"
+
+fields=(
+    "Package|square-table"
+    "Version|$version"
+    "Architecture|amd64"
+    "Section|utils"
+)
+for entry in "${fields[@]}"; do
+    IFS='|' read -r field value <<<"$entry"
+    check "deb: $field" "$value" "$(dpkg-deb -f "$deb" "$field")"
+done
+check "deb: changelog names the version" "square-table ($version) unstable; urgency=medium" \
+    "$(gunzip -c "$tmp/deb/usr/share/doc/square-table/changelog.gz" | head -n 1)"
+# A dynamic binary: Depends comes from the libraries it needs.
+check_that "deb: depends on libc6" grep -q 'libc6 (>= ' <(dpkg-deb -f "$deb" Depends)
+
+finish
