@@ -54,7 +54,6 @@ output, one line per number, each with a German caption. Every line is
 flushed as soon as it is complete, and a failed write is reported with
 exit status 1.]=])
 set(CPACK_PACKAGE_FILE_NAME "${package_name}_${PROJECT_VERSION}_${architecture}")
-set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
 set(CPACK_SOURCE_TREE ${PROJECT_SOURCE_DIR})
 

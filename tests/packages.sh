@@ -24,13 +24,14 @@ check_tree() {
         grep -qF "$(sed -n '/^Permission/p' "$source_dir/LICENSE")" "$2/share/doc/square-table/copyright"
 }
 
-# architecture, the machine that readelf names, and how to run it here
+# architecture, the machine that readelf names, how to run it here, and
+# the build whose binary the package ships
 architectures=(
-    "amd64|Advanced Micro Devices X86-64|"
-    "arm64|AArch64|qemu-aarch64"
+    "amd64|Advanced Micro Devices X86-64||release"
+    "arm64|AArch64|qemu-aarch64|arm64"
 )
 for entry in "${architectures[@]}"; do
-    IFS='|' read -r architecture machine runner <<<"$entry"
+    IFS='|' read -r architecture machine runner build <<<"$entry"
     tarball=$packages/${name}_$architecture.tar.gz
     what="${tarball##*/}"
     if [[ ! -f $tarball ]]; then
@@ -44,6 +45,8 @@ for entry in "${architectures[@]}"; do
     # shellcheck disable=SC2086 # the runner is a command, or nothing
     run $runner "$root/bin/square_table" </dev/null
     check_table "$what: binary"
+    check_file "$what: the binary that the suite tested" \
+        "$source_dir/build/$build/square_table" "$root/bin/square_table"
     check_file "$what: LICENSE" "$source_dir/LICENSE" "$root/LICENSE"
     check_tree "$what" "$root"
 done
@@ -52,6 +55,8 @@ deb=$packages/${name}_amd64.deb
 dpkg-deb -x "$deb" "$tmp/deb"
 run "$tmp/deb/usr/bin/square_table" </dev/null
 check_table "deb: binary"
+check_file "deb: the binary that the suite tested" \
+    "$source_dir/build/deb/square_table" "$tmp/deb/usr/bin/square_table"
 check_tree "deb" "$tmp/deb/usr"
 MANWIDTH=80 man --warnings -l "$tmp/deb/usr/share/man/man1/square_table.1.gz" \
     >/dev/null 2>"$tmp/warnings"
