@@ -1,7 +1,8 @@
 # Read by cpack before it makes each package.
 
-# Every time stamp in a package is SOURCE_DATE_EPOCH: the caller's if set, else the time of the
-# last commit, so that two builds of one commit give the same bytes.
+# Every time stamp in a package is SOURCE_DATE_EPOCH: the caller's if set,
+# else the time of the last commit, so that two builds of one commit give
+# the same bytes.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     execute_process(COMMAND git -C ${CPACK_SOURCE_TREE} log -1 --format=%ct
         OUTPUT_VARIABLE last_commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)

@@ -6,12 +6,11 @@
 
 set -u
 
-# shellcheck disable=SC2034 # used by the scripts that source this file
 bin=$1
 # The tests of a cross build run the binary under the emulator that CMake
 # names, such as qemu-aarch64; EMULATOR is that command, or empty.
 read -r -a emulator <<<"${EMULATOR:-}"
-# shellcheck disable=SC2034
+# shellcheck disable=SC2034 # used by the scripts that source this file
 program=("${emulator[@]}" "$bin")
 golden=$(dirname "${BASH_SOURCE[0]}")/table.golden
 tmp=$(mktemp -d)
