@@ -80,6 +80,14 @@ check_table() {
     check_file "$1: standard output" "$golden" "$tmp/out"
 }
 
+# check_man_page WHAT PAGE: man renders PAGE (plain or gzipped) with exit
+# status 0 and no warning. The text is left in $tmp/rendered.
+check_man_page() {
+    MANWIDTH=80 man --warnings -l "$2" >"$tmp/rendered" 2>"$tmp/warnings"
+    check "$1: man exit status" 0 "$?"
+    check "$1: man warnings" "" "$(cat "$tmp/warnings")"
+}
+
 # The first N lines of the table, as the program should have left them.
 first_lines() { head -n "$1" "$golden"; }
 

@@ -7,10 +7,7 @@ source "$(dirname "$0")/lib.sh"
 page=$(dirname "$0")/../doc/square_table.1
 version=$2
 
-MANWIDTH=80 man --warnings -l "$page" >"$tmp/rendered" 2>"$tmp/warnings"
-status=$?
-check "man exit status" 0 "$status"
-check "man warnings" "" "$(cat "$tmp/warnings")"
+check_man_page "doc/square_table.1" "$page"
 for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES; do
     check_that "section $section" grep -q "^$section\$" "$tmp/rendered"
 done

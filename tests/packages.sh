@@ -24,6 +24,15 @@ check_tree() {
         grep -qF "$(sed -n '/^Permission/p' "$source_dir/LICENSE")" "$2/share/doc/square-table/copyright"
 }
 
+# check_binary WHAT BINARY BUILD [RUNNER]: the packaged BINARY, run by
+# RUNNER if it needs one, prints the table, and it is the binary that the
+# suite of build/BUILD ran against.
+check_binary() {
+    run "${@:4}" "$2" </dev/null
+    check_table "$1: binary"
+    check_file "$1: the binary that the suite tested" "$source_dir/build/$3/square_table" "$2"
+}
+
 # architecture, the machine that readelf names, how to run it here, and
 # the build whose binary the package ships
 architectures=(
@@ -43,24 +52,16 @@ for entry in "${architectures[@]}"; do
     check "$what: built for $machine" "$machine" \
         "$(readelf -h "$root/bin/square_table" | sed -n 's/^ *Machine: *//p')"
     # shellcheck disable=SC2086 # the runner is a command, or nothing
-    run $runner "$root/bin/square_table" </dev/null
-    check_table "$what: binary"
-    check_file "$what: the binary that the suite tested" \
-        "$source_dir/build/$build/square_table" "$root/bin/square_table"
+    check_binary "$what" "$root/bin/square_table" "$build" $runner
     check_file "$what: LICENSE" "$source_dir/LICENSE" "$root/LICENSE"
     check_tree "$what" "$root"
 done
 
 deb=$packages/${name}_amd64.deb
 dpkg-deb -x "$deb" "$tmp/deb"
-run "$tmp/deb/usr/bin/square_table" </dev/null
-check_table "deb: binary"
-check_file "deb: the binary that the suite tested" \
-    "$source_dir/build/deb/square_table" "$tmp/deb/usr/bin/square_table"
+check_binary "deb" "$tmp/deb/usr/bin/square_table" deb
 check_tree "deb" "$tmp/deb/usr"
-MANWIDTH=80 man --warnings -l "$tmp/deb/usr/share/man/man1/square_table.1.gz" \
-    >/dev/null 2>"$tmp/warnings"
-check "deb: manual page renders without warnings" "" "$(cat "$tmp/warnings")"
+check_man_page "deb: manual page" "$tmp/deb/usr/share/man/man1/square_table.1.gz"
 
 fields=(
     "Package|square-table"
