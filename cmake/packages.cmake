@@ -1,17 +1,20 @@
-# The package build. Building it runs the workflow of each preset that
-# makes a package (configure, build, test the binary, pack into
-# build/packages), then lists the packages in SHA256SUMS. Its tests check
-# the packages themselves.
+# The package build. Building it runs the workflow of each build that makes
+# a package (configure, build, test the binary, pack into build/packages),
+# then lists the packages in SHA256SUMS. Its tests check the packages
+# themselves.
 
-set(package_presets release deb arm64)
+# Every Linux target besides amd64, by GNU triplet; each is a `cross` build.
+set(cross_triplets
+    aarch64-linux-gnu arm-linux-gnueabihf i686-linux-gnu
+    powerpc64le-linux-gnu riscv64-linux-gnu s390x-linux-gnu)
 set(packages ${PROJECT_SOURCE_DIR}/build/packages)
 
-# The umask is set to 022, as dpkg-buildpackage sets it: cpack gives the
-# members of a .deb the modes that the caller's umask leaves.
 add_custom_target(packages ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${packages}
-    COMMAND sh -c [[umask 022 && for preset; do "$0" --workflow --preset "$preset" || exit; done]]
-            ${CMAKE_COMMAND} ${package_presets}
+    COMMAND ${CMAKE_COMMAND} --workflow --preset release
+    COMMAND ${CMAKE_COMMAND} --workflow --preset deb
+    COMMAND sh -c [[for triplet; do SQUARE_TABLE_TRIPLET=$triplet "$0" --workflow --preset cross || exit; done]]
+            ${CMAKE_COMMAND} ${cross_triplets}
     COMMAND ${CMAKE_COMMAND} -E chdir ${packages}
             sh -c "sha256sum -- *.deb *.tar.gz >SHA256SUMS"
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

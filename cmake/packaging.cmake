@@ -1,8 +1,9 @@
-# What ships beside the program, and the CPack settings for the packages:
-# a .deb from the dynamic build and a tarball from a static one (each
-# package preset picks its generator). The files go to build/packages.
+# What ships beside the program, and the `pack` target, which makes this
+# build's package in build/packages (cmake/pack.sh): a tarball, a .deb or,
+# for Windows, a zip (SQUARE_TABLE_PACKAGE_FORMAT).
 
 set(package_name square-table)
+set(package_contact "square_table developers <maintainers@square-table.invalid>")
 set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
 
 # The manual page and the changelog ship compressed. gzip -9n stores no
@@ -30,9 +31,14 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/square_table.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
     DESTINATION ${docdir})
-file(COPY LICENSE DESTINATION tarball_top
-    FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-set(CPACK_TARBALL_TOP ${CMAKE_CURRENT_BINARY_DIR}/tarball_top)
+
+# The .deb's control file, for dpkg-gencontrol.
+set(package_description [=[
+ square_table writes the squares of the whole numbers 1 to 100 to standard
+ output, one line per number, each with a German caption. Every line is
+ flushed as soon as it is complete, and a failed write is reported with
+ exit status 1.]=])
+configure_file(cmake/debian-control.in debian/control @ONLY)
 
 # The architecture in the file names is Debian's name for the compiler's
 # target (amd64, arm64); without dpkg-architecture, the CMake processor name.
@@ -44,25 +50,11 @@ if(NOT architecture)
     set(architecture ${CMAKE_SYSTEM_PROCESSOR})
 endif()
 
-set(CPACK_PACKAGE_NAME ${package_name})
-set(CPACK_PACKAGE_VENDOR "square_table developers")
-set(CPACK_PACKAGE_CONTACT "square_table developers <maintainers@square-table.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print the table of the squares of 1 to 100")
-set(CPACK_PACKAGE_DESCRIPTION [=[
-square_table writes the squares of the whole numbers 1 to 100 to standard
-output, one line per number, each with a German caption. Every line is
-flushed as soon as it is complete, and a failed write is reported with
-exit status 1.]=])
-set(CPACK_PACKAGE_FILE_NAME "${package_name}_${PROJECT_VERSION}_${architecture}")
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
-set(CPACK_SOURCE_TREE ${PROJECT_SOURCE_DIR})
-
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Depends is worked out from the binary by dpkg-shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-
-include(CPack)
+set(SQUARE_TABLE_PACKAGE_FORMAT tar.gz CACHE STRING "What `pack` makes: tar.gz, deb or zip")
+set(SQUARE_TABLE_PACKAGE_DIR ${PROJECT_SOURCE_DIR}/build/packages CACHE PATH "Where `pack` puts it")
+add_custom_target(pack
+    COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/pack.sh ${SQUARE_TABLE_PACKAGE_FORMAT}
+            ${CMAKE_BINARY_DIR} ${package_name}_${PROJECT_VERSION}_${architecture}
+            ${SQUARE_TABLE_PACKAGE_DIR}
+    DEPENDS square_table compressed_docs
+    VERBATIM)

@@ -83,7 +83,7 @@ check_table() {
 # check_man_page WHAT PAGE: man renders PAGE (plain or gzipped) with exit
 # status 0 and no warning. The text is left in $tmp/rendered.
 check_man_page() {
-    MANWIDTH=80 man --warnings -l "$2" >"$tmp/rendered" 2>"$tmp/warnings"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$2" >"$tmp/rendered" 2>"$tmp/warnings"
     check "$1: man exit status" 0 "$?"
     check "$1: man warnings" "" "$(cat "$tmp/warnings")"
 }

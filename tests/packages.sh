@@ -37,7 +37,12 @@ check_binary() {
 # the build whose binary the package ships
 architectures=(
     "amd64|Advanced Micro Devices X86-64||release"
-    "arm64|AArch64|qemu-aarch64|arm64"
+    "arm64|AArch64|qemu-aarch64|cross/aarch64-linux-gnu"
+    "armhf|ARM|qemu-arm|cross/arm-linux-gnueabihf"
+    "i386|Intel 80386|qemu-i386|cross/i686-linux-gnu"
+    "ppc64el|PowerPC64|qemu-ppc64le|cross/powerpc64le-linux-gnu"
+    "riscv64|RISC-V|qemu-riscv64|cross/riscv64-linux-gnu"
+    "s390x|IBM S/390|qemu-s390x|cross/s390x-linux-gnu"
 )
 for entry in "${architectures[@]}"; do
     IFS='|' read -r architecture machine runner build <<<"$entry"

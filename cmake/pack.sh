@@ -1,0 +1,64 @@
+#!/bin/bash
+# Makes the package of one build in OUT_DIR, the same bytes wherever it is
+# made: every file in it has the time SOURCE_DATE_EPOCH (the caller's, or
+# the last commit's), the modes that umask 022 leaves, root as its owner,
+# and its place in the archive from its name alone.
+#   cmake/pack.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR
+set -euo pipefail
+
+format=$1 name=$3
+build=$(cd "$2" && pwd)
+mkdir -p "$4"
+out=$(cd "$4" && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}
+# As dpkg-buildpackage does; archive tools store the modes that it leaves.
+umask 022
+export LC_ALL=C.UTF-8 TZ=UTC0
+
+stage=$build/stage
+rm -rf "$stage"
+mkdir -p "$stage"
+package=$out/$name.$format
+rm -f "$package"
+
+# install_into ROOT PREFIX: installs the build under ROOT, with PREFIX as the
+# prefix that the package installs to, and gives every file there the one
+# time stamp.
+install_into() {
+    DESTDIR=$1 cmake --install "$build" --prefix "$2" >/dev/null
+    find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+}
+
+case $format in
+tar.gz)
+    install_into "$stage" "/$name"
+    cp "$source_dir/LICENSE" "$stage/$name/LICENSE"
+    tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
+        -C "$stage" -cf - "$name" | gzip -9n >"$package"
+    ;;
+deb)
+    install_into "$stage/root" /usr
+    # dpkg-shlibdeps and dpkg-gencontrol read debian/control, which the
+    # build wrote, and the changelog; Depends comes from the libraries that
+    # the binary needs, Installed-Size from the files themselves.
+    cd "$build"
+    mkdir -p "$stage/root/DEBIAN"
+    (cd "$stage/root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$stage/root/DEBIAN/md5sums"
+    dpkg-shlibdeps -T"$stage/substvars" "$stage/root/usr/bin/square_table"
+    dpkg-gencontrol -l"$source_dir/doc/changelog" -P"$stage/root" -T"$stage/substvars" -f"$stage/files"
+    find "$stage/root/DEBIAN" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+    dpkg-deb --root-owner-group --build "$stage/root" "$package" >/dev/null
+    ;;
+zip)
+    install_into "$stage/$name" /
+    # No directory entries and no extra fields: the names, modes, times
+    # and contents alone, in the order of the names.
+    (cd "$stage" && find "$name" -type f | sort | zip -q -X -D -9 "$package" -@)
+    ;;
+*)
+    echo "pack.sh: unknown format: $format" >&2
+    exit 2
+    ;;
+esac
+echo "made $package"
