@@ -81,9 +81,11 @@ check_table() {
 }
 
 # check_man_page WHAT PAGE: man renders PAGE (plain or gzipped) with exit
-# status 0 and no warning. The text is left in $tmp/rendered.
+# status 0 and no warning. The text is left in $tmp/rendered. man-db's
+# seccomp sandbox is off: it would stop a preloaded library such as
+# faketime in the formatters.
 check_man_page() {
-    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$2" >"$tmp/rendered" 2>"$tmp/warnings"
+    LC_ALL=C.UTF-8 MANWIDTH=80 MAN_DISABLE_SECCOMP=1 man --warnings -l "$2" >"$tmp/rendered" 2>"$tmp/warnings"
     check "$1: man exit status" 0 "$?"
     check "$1: man warnings" "" "$(cat "$tmp/warnings")"
 }

@@ -22,7 +22,7 @@ git clone -q "$source_dir" "$tmp/source"
 # zone and the umask. Not varied: the user and group, which needs a second
 # account and sudo.
 build="cmake --preset package && cmake --build --preset package && ctest --preset package -E '^reproducible\$'"
-reprotest --vary=-user_group --min-cpus=2 --store-dir="$tmp/store" \
+reprotest --vary=-user_group --store-dir="$tmp/store" \
     -s "$tmp/source" "$build" 'build/packages/*' >"$tmp/reprotest.log" 2>&1
 status=$?
 check "reprotest: the same packages from both builds" 0 "$status"
