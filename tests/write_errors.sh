@@ -12,7 +12,9 @@ export ASAN_OPTIONS=detect_leaks=0
 status=$?
 check_run "full device" 1 "square_table: write error: No space left on device"
 
-"${program[@]}" >&- 2>"$tmp/err" </dev/null
+# A preloaded library, such as faketime's, may open a file at start, which
+# would then take the free descriptor 1.
+env -u LD_PRELOAD "${program[@]}" >&- 2>"$tmp/err" </dev/null
 status=$?
 check_run "standard output closed" 1 "square_table: write error: Bad file descriptor"
 
