@@ -37,7 +37,7 @@ every_time_stamp() {
 }
 
 commit_time=$(TZ=UTC date -d "@$(git -C "$source_dir" log -1 --format=%ct)" '+%F %T')
-for package in "$tmp"/store/control/*.{deb,tar.gz}; do
+for package in "$tmp"/store/control/source-root/build/packages/*.{deb,tar.gz}; do
     check "${package##*/}: time stamps are the commit's" "$commit_time" \
         "$(every_time_stamp "$package")"
 done
