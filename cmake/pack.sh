@@ -1,8 +1,8 @@
 #!/bin/bash
 # Makes the package of one build in OUT_DIR, the same bytes wherever it is
-# made: every file in it has the time SOURCE_DATE_EPOCH (the caller's, or
-# the last commit's), the modes that umask 022 leaves, root as its owner,
-# and its place in the archive from its name alone.
+# made: every file in it has the time SOURCE_DATE_EPOCH, the modes that
+# umask 022 leaves and root as its owner, and its place in the archive
+# comes from its name alone.
 #   cmake/pack.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR
 set -euo pipefail
 
@@ -11,7 +11,8 @@ build=$(cd "$2" && pwd)
 mkdir -p "$4"
 out=$(cd "$4" && pwd)
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}
+# The build passes its SOURCE_DATE_EPOCH (cmake/source_date_epoch.cmake).
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:?}
 # As dpkg-buildpackage does; archive tools store the modes that it leaves.
 umask 022
 export LC_ALL=C.UTF-8 TZ=UTC0

@@ -13,10 +13,11 @@ add_custom_target(packages ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${packages}
     COMMAND ${CMAKE_COMMAND} --workflow --preset release
     COMMAND ${CMAKE_COMMAND} --workflow --preset deb
+    COMMAND ${CMAKE_COMMAND} --workflow --preset windows
     COMMAND sh -c [[for triplet; do SQUARE_TABLE_TRIPLET=$triplet "$0" --workflow --preset cross || exit; done]]
             ${CMAKE_COMMAND} ${cross_triplets}
     COMMAND ${CMAKE_COMMAND} -E chdir ${packages}
-            sh -c "sha256sum -- *.deb *.tar.gz >SHA256SUMS"
+            sh -c "sha256sum -- *.deb *.tar.gz *.zip >SHA256SUMS"
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     USES_TERMINAL VERBATIM)
 

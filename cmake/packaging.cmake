@@ -4,57 +4,77 @@
 
 set(package_name square-table)
 set(package_contact "square_table developers <maintainers@square-table.invalid>")
-set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
 
-# The manual page and the changelog ship compressed. gzip -9n stores no
-# name and no time, so the bytes depend on the text alone.
-foreach(source IN ITEMS doc/square_table.1 doc/changelog)
-    get_filename_component(name ${source} NAME)
-    add_custom_command(OUTPUT ${name}.gz
-        COMMAND sh -c [[gzip -9nc "$0" >"$1"]] ${PROJECT_SOURCE_DIR}/${source} ${name}.gz
-        DEPENDS ${source} VERBATIM)
-    list(APPEND compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
-endforeach()
-add_custom_target(compressed_docs ALL DEPENDS ${compressed})
+if(WIN32)
+    # The zip holds the program, its manual as text and the licence, side
+    # by side; the text files end their lines in CR LF, as Windows's own do.
+    add_custom_command(OUTPUT square_table.txt
+        COMMAND sh -c [[groff -man -Tascii -P-cbou "$0" | sed 's/$/\r/' >"$1"]]
+                ${PROJECT_SOURCE_DIR}/doc/square_table.1 square_table.txt
+        DEPENDS doc/square_table.1 VERBATIM)
+    add_custom_command(OUTPUT LICENSE.txt
+        COMMAND sh -c [[sed 's/$/\r/' "$0" >"$1"]] ${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt
+        DEPENDS LICENSE VERBATIM)
+    add_custom_target(docs ALL DEPENDS square_table.txt LICENSE.txt)
+    install(TARGETS square_table RUNTIME DESTINATION .)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/square_table.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+        DESTINATION .)
+    set(architecture windows-amd64)
+else()
+    # The manual page and the changelog ship compressed. gzip -9n stores no
+    # name and no time, so the bytes depend on the text alone.
+    foreach(source IN ITEMS doc/square_table.1 doc/changelog)
+        get_filename_component(name ${source} NAME)
+        add_custom_command(OUTPUT ${name}.gz
+            COMMAND sh -c [[gzip -9nc "$0" >"$1"]] ${PROJECT_SOURCE_DIR}/${source} ${name}.gz
+            DEPENDS ${source} VERBATIM)
+        list(APPEND compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+    endforeach()
+    add_custom_target(docs ALL DEPENDS ${compressed})
 
-# The copyright file in Debian's machine-readable format, made from LICENSE.
-file(READ LICENSE licence)
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licence}")
-set(copyright_holders ${CMAKE_MATCH_1})
-string(REGEX REPLACE "^.*\n\n(Permission)" "\\1" licence_text "${licence}")
-string(STRIP "${licence_text}" licence_text)
-string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
-string(REPLACE "\n" "\n " licence_text " ${licence_text}")
-configure_file(cmake/copyright.in copyright @ONLY)
+    # The copyright file in Debian's machine-readable format, from LICENSE.
+    file(READ LICENSE licence)
+    string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licence}")
+    set(copyright_holders ${CMAKE_MATCH_1})
+    string(REGEX REPLACE "^.*\n\n(Permission)" "\\1" licence_text "${licence}")
+    string(STRIP "${licence_text}" licence_text)
+    string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+    string(REPLACE "\n" "\n " licence_text " ${licence_text}")
+    configure_file(cmake/copyright.in copyright @ONLY)
 
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/square_table.1.gz
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
-    DESTINATION ${docdir})
+    set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
+    install(TARGETS square_table RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/square_table.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+        DESTINATION ${docdir})
 
-# The .deb's control file, for dpkg-gencontrol.
-set(package_description [=[
+    # The .deb's control file, for dpkg-gencontrol.
+    set(package_description [=[
  square_table writes the squares of the whole numbers 1 to 100 to standard
  output, one line per number, each with a German caption. Every line is
  flushed as soon as it is complete, and a failed write is reported with
  exit status 1.]=])
-configure_file(cmake/debian-control.in debian/control @ONLY)
+    configure_file(cmake/debian-control.in debian/control @ONLY)
 
-# The architecture in the file names is Debian's name for the compiler's
-# target (amd64, arm64); without dpkg-architecture, the CMake processor name.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
-    OUTPUT_VARIABLE target OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND dpkg-architecture -t ${target} -qDEB_HOST_ARCH
-    OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-if(NOT architecture)
-    set(architecture ${CMAKE_SYSTEM_PROCESSOR})
+    # The architecture in the file names is Debian's name for the
+    # compiler's target (amd64, arm64); without dpkg-architecture, the
+    # CMake processor name.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+        OUTPUT_VARIABLE target OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND dpkg-architecture -t ${target} -qDEB_HOST_ARCH
+        OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT architecture)
+        set(architecture ${CMAKE_SYSTEM_PROCESSOR})
+    endif()
 endif()
 
 set(SQUARE_TABLE_PACKAGE_FORMAT tar.gz CACHE STRING "What `pack` makes: tar.gz, deb or zip")
 set(SQUARE_TABLE_PACKAGE_DIR ${PROJECT_SOURCE_DIR}/build/packages CACHE PATH "Where `pack` puts it")
 add_custom_target(pack
-    COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/pack.sh ${SQUARE_TABLE_PACKAGE_FORMAT}
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch}
+            bash ${PROJECT_SOURCE_DIR}/cmake/pack.sh ${SQUARE_TABLE_PACKAGE_FORMAT}
             ${CMAKE_BINARY_DIR} ${package_name}_${PROJECT_VERSION}_${architecture}
             ${SQUARE_TABLE_PACKAGE_DIR}
-    DEPENDS square_table compressed_docs
+    DEPENDS square_table docs
     VERBATIM)

@@ -12,6 +12,10 @@
 #include <iostream>
 #include <string>
 
+#ifdef _WIN32
+void end_quietly_if_reader_gone(); // windows.cpp
+#endif
+
 namespace {
 
 constexpr int last = 100; // the table runs from 1 to last
@@ -22,6 +26,9 @@ constexpr int square_width = 8;
 
 int report_write_error(int error)
 {
+#ifdef _WIN32
+    end_quietly_if_reader_gone();
+#endif
     // One insertion into the unit-buffered std::cerr is one write, so the
     // message cannot be split by other output to the same terminal.
     std::cerr << std::string("square_table: write error: ") + std::strerror(error) + '\n';

@@ -1,13 +1,31 @@
-# `cmake --install` puts the program and its compressed manual page under
-# the prefix.
+# `cmake --install` puts the program and its manual under the prefix: on
+# Linux, bin/square_table and the compressed manual page; on Windows, side
+# by side, square_table.exe, the manual as text and the licence, both with
+# CR LF line ends.
 #   bash tests/install.sh PATH/TO/square_table BUILD_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-cmake --install "$2" --prefix "$tmp/prefix" >/dev/null
-run "${emulator[@]}" "$tmp/prefix/bin/square_table" </dev/null
-check_table "installed binary"
-check_file "installed manual page" "$(dirname "$0")/../doc/square_table.1" \
-    <(gunzip -c "$tmp/prefix/share/man/man1/square_table.1.gz")
+source_dir=$(dirname "$0")/..
+prefix=$tmp/prefix
+cmake --install "$2" --prefix "$prefix" >/dev/null
+
+# crlf FILE: FILE with each line ended in CR LF.
+crlf() { sed 's/$/\r/' "$1"; }
+
+if [[ $system == Windows ]]; then
+    run "${emulator[@]}" "$prefix/square_table.exe" </dev/null
+    check_table "installed program"
+    check_file "installed licence" <(crlf "$source_dir/LICENSE") "$prefix/LICENSE.txt"
+    check "installed manual: CR LF line ends" "" "$(grep -v $'\r$' "$prefix/square_table.txt")"
+    for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES; do
+        check_that "installed manual: section $section" grep -q "^$section"$'\r$' "$prefix/square_table.txt"
+    done
+else
+    run "${emulator[@]}" "$prefix/bin/square_table" </dev/null
+    check_table "installed program"
+    check_file "installed manual page" "$source_dir/doc/square_table.1" \
+        <(gunzip -c "$prefix/share/man/man1/square_table.1.gz")
+fi
 
 finish

@@ -10,6 +10,9 @@ bin=$1
 # The tests of a cross build run the binary under the emulator that CMake
 # names, such as qemu-aarch64; EMULATOR is that command, or empty.
 read -r -a emulator <<<"${EMULATOR:-}"
+# The system that the binary is built for, as CMake names it: Linux or
+# Windows.
+system=${SYSTEM:-Linux}
 # shellcheck disable=SC2034 # used by the scripts that source this file
 program=("${emulator[@]}" "$bin")
 golden=$(dirname "${BASH_SOURCE[0]}")/table.golden
@@ -26,6 +29,9 @@ run() {
 }
 
 pass() { echo "ok: $1"; }
+
+# skip WHAT WHY: a case that cannot apply to this build.
+skip() { echo "skipped: $1: $2"; }
 
 fail() {
     echo "FAIL: $1" >&2

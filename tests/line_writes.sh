@@ -1,6 +1,7 @@
 # Each line reaches standard output by itself, as soon as it is complete:
 # strace sees 100 writes of 26 bytes to it, one line each, in order, whether
-# standard output is a file or a pipe.
+# standard output is a file or a pipe. (Under wine, the descriptor that
+# writes to it is not 1, so the traces leave the descriptor out.)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -8,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 export ASAN_OPTIONS=detect_leaks=0
 
 while IFS= read -r line; do
-    printf 'write(1, "%s\\n", 26) = 26\n' "$line"
+    printf 'write("%s\\n", 26) = 26\n' "$line"
 done <"$golden" >"$tmp/expected_trace"
 
 # trace_writes_to PATH: runs the program with its standard output on PATH
@@ -16,8 +17,9 @@ done <"$golden" >"$tmp/expected_trace"
 # own files) in $tmp/trace.
 # shellcheck disable=SC2094 # strace -P only names the file; it never reads it
 trace_writes_to() {
-    strace -o "$tmp/trace" -qq -P "$1" -e trace=write -e signal=none -s 64 \
+    strace -o "$tmp/traced" -qq -P "$1" -e trace=write -e signal=none -s 64 \
         "${program[@]}" >"$1" </dev/null
+    sed -E 's/^write\([0-9]+, /write(/' "$tmp/traced" >"$tmp/trace"
 }
 
 trace_writes_to "$tmp/out"

@@ -12,7 +12,7 @@ name=square-table_$version
 (cd "$packages" && sha256sum --check --strict --quiet SHA256SUMS)
 check "SHA256SUMS holds" 0 "$?"
 check "SHA256SUMS lists every package" \
-    "$(cd "$packages" && ls -- *.deb *.tar.gz)" "$(awk '{print $2}' "$packages/SHA256SUMS" | sort)"
+    "$(cd "$packages" && ls -- *.deb *.tar.gz *.zip)" "$(awk '{print $2}' "$packages/SHA256SUMS" | sort)"
 
 # check_tree WHAT ROOT: what every package installs, under ROOT.
 check_tree() {
@@ -24,13 +24,13 @@ check_tree() {
         grep -qF "$(sed -n '/^Permission/p' "$source_dir/LICENSE")" "$2/share/doc/square-table/copyright"
 }
 
-# check_binary WHAT BINARY BUILD [RUNNER]: the packaged BINARY, run by
-# RUNNER if it needs one, prints the table, and it is the binary that the
-# suite of build/BUILD ran against.
+# check_binary WHAT BINARY TESTED [RUNNER]: the packaged BINARY, run by
+# RUNNER if it needs one, prints the table, and it is build/TESTED, the
+# binary that the suite of its build ran against.
 check_binary() {
     run "${@:4}" "$2" </dev/null
     check_table "$1: binary"
-    check_file "$1: the binary that the suite tested" "$source_dir/build/$3/square_table" "$2"
+    check_file "$1: the binary that the suite tested" "$source_dir/build/$3" "$2"
 }
 
 # architecture, the machine that readelf names, how to run it here, and
@@ -57,14 +57,28 @@ for entry in "${architectures[@]}"; do
     check "$what: built for $machine" "$machine" \
         "$(readelf -h "$root/bin/square_table" | sed -n 's/^ *Machine: *//p')"
     # shellcheck disable=SC2086 # the runner is a command, or nothing
-    check_binary "$what" "$root/bin/square_table" "$build" $runner
+    check_binary "$what" "$root/bin/square_table" "$build/square_table" $runner
     check_file "$what: LICENSE" "$source_dir/LICENSE" "$root/LICENSE"
     check_tree "$what" "$root"
 done
 
+# The zip for Windows: the program, which needs no DLL beyond Windows's
+# own, the licence and the manual as text.
+zip=$packages/${name}_windows-amd64.zip
+root=$tmp/${name}_windows-amd64
+unzip -q "$zip" -d "$tmp"
+wine_prefix=$source_dir/build/windows/wine
+check_binary "zip" "$root/square_table.exe" windows/square_table.exe \
+    env WINEPREFIX="$wine_prefix" WINEDEBUG=-all /usr/lib/wine/wine64
+WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver --wait
+check "zip: the DLLs that the program needs" "ADVAPI32.dll KERNEL32.dll msvcrt.dll" \
+    "$(x86_64-w64-mingw32-objdump -p "$root/square_table.exe" | sed -n 's/^\tDLL Name: //p' | sort | xargs)"
+check_file "zip: LICENSE.txt" <(sed 's/$/\r/' "$source_dir/LICENSE") "$root/LICENSE.txt"
+check_that "zip: the manual" grep -q "^EXIT STATUS"$'\r$' "$root/square_table.txt"
+
 deb=$packages/${name}_amd64.deb
 dpkg-deb -x "$deb" "$tmp/deb"
-check_binary "deb" "$tmp/deb/usr/bin/square_table" deb
+check_binary "deb" "$tmp/deb/usr/bin/square_table" deb/square_table
 check_tree "deb" "$tmp/deb/usr"
 check_man_page "deb: manual page" "$tmp/deb/usr/share/man/man1/square_table.1.gz"
 

@@ -29,18 +29,30 @@ check "reprotest: the same packages from both builds" 0 "$status"
 ((status == 0)) || tail -n 60 "$tmp/reprotest.log" >&2
 
 # every_time_stamp PACKAGE: the distinct times of the files in PACKAGE.
+# A zip holds them in local time, which the package build sets to UTC.
 every_time_stamp() {
     case $1 in
     *.deb) dpkg-deb --fsys-tarfile "$1" | TZ=UTC tar --full-time -tv | awk '{print $4, $5}' ;;
     *.tar.gz) gunzip -c "$1" | TZ=UTC tar --full-time -tv | awk '{print $4, $5}' ;;
+    *.zip) zipinfo -T "$1" | awk 'NF == 8 {print $7}' |
+        sed -E 's/^(....)(..)(..)\.(..)(..)(..)$/\1-\2-\3 \4:\5:\6/' ;;
     esac | sort -u
 }
 
-commit_time=$(TZ=UTC date -d "@$(git -C "$source_dir" log -1 --format=%ct)" '+%F %T')
-for package in "$tmp"/store/control/source-root/build/packages/*.{deb,tar.gz}; do
-    check "${package##*/}: time stamps are the commit's" "$commit_time" \
+packages=$tmp/store/control/source-root/build/packages
+commit_time=$(git -C "$source_dir" log -1 --format=%ct)
+for package in "$packages"/*.{deb,tar.gz}; do
+    check "${package##*/}: time stamps are the commit's" "$(TZ=UTC date -d "@$commit_time" '+%F %T')" \
         "$(every_time_stamp "$package")"
 done
+# A zip keeps time in steps of two seconds; zip rounds up.
+zip=$(echo "$packages"/*.zip)
+check "${zip##*/}: time stamps are the commit's" "$(TZ=UTC date -d "@$(((commit_time + 1) / 2 * 2))" '+%F %T')" \
+    "$(every_time_stamp "$zip")"
+# The Windows program's header holds a time of its own.
+unzip -q "$zip" -d "$tmp/zip"
+check "square_table.exe: its header's time is the commit's" "$(TZ=UTC date -d "@$commit_time" '+%a %b %e %T %Y')" \
+    "$(TZ=UTC x86_64-w64-mingw32-objdump -p "$tmp"/zip/*/square_table.exe | sed -n 's/^Time\/Date\t*//p')"
 SOURCE_DATE_EPOCH=1000000000 bash "$source_dir/cmake/pack.sh" deb "$source_dir/build/deb" \
     "square-table_${version}_amd64" "$tmp/epoch" >/dev/null
 check "SOURCE_DATE_EPOCH is honoured" "2001-09-09 01:46:40" \
