@@ -12,6 +12,7 @@ bin=$1
 read -r -a emulator <<<"${EMULATOR:-}"
 # The system that the binary is built for, as CMake names it: Linux or
 # Windows.
+# shellcheck disable=SC2034 # used by the scripts that source this file
 system=${SYSTEM:-Linux}
 # shellcheck disable=SC2034 # used by the scripts that source this file
 program=("${emulator[@]}" "$bin")
