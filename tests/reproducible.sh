@@ -40,7 +40,7 @@ every_time_stamp() {
 }
 
 packages=$tmp/store/control/source-root/build/packages
-commit_time=$(git -C "$source_dir" log -1 --format=%ct)
+commit_time=$(git -C "$tmp/source" log -1 --format=%ct)
 for package in "$packages"/*.{deb,tar.gz}; do
     check "${package##*/}: time stamps are the commit's" "$(TZ=UTC date -d "@$commit_time" '+%F %T')" \
         "$(every_time_stamp "$package")"
