@@ -1,0 +1,41 @@
+"""Lists the functions that a run of a program executes, natively.
+
+    OUT=FILE gdb -batch -x bench/executed.py PROGRAM
+
+gdb stops the program at its first instruction and puts a breakpoint that
+fires once at the start of every function in its symbol table. The run then
+goes on; each function that it enters is written to FILE, in the order of
+first entry, as the names that the symbol table gives its address. A
+valgrind tool would see other code: valgrind's virtual CPU lacks AVX-512,
+so the C library picks other string functions under it than on this
+machine.
+"""
+import os
+import subprocess
+
+import gdb
+
+program = gdb.current_progspace().filename
+names = {}
+nm = subprocess.run(["nm", "--defined-only", program], capture_output=True, text=True, check=True)
+for line in nm.stdout.splitlines():
+    address, kind, name = line.split(maxsplit=2)
+    if kind in "tTWi":
+        names.setdefault(int(address, 16), []).append(name)
+
+gdb.execute("set pagination off")
+gdb.execute("starti >/dev/null")
+for address in names:
+    gdb.Breakpoint(f"*{address:#x}", internal=True, temporary=True)
+
+entered = []
+while gdb.selected_inferior().pid:
+    gdb.execute("continue", to_string=True)
+    if gdb.selected_inferior().pid:
+        entered.append(int(gdb.parse_and_eval("$pc")))
+
+with open(os.environ["OUT"], "w") as out:
+    # The entry point, where gdb stopped before any breakpoint was set.
+    out.write("_start\n")
+    for address in entered:
+        out.write(" ".join(names[address]) + "\n")

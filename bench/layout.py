@@ -1,0 +1,103 @@
+"""What a run of the release binary touches, against its start-up layout.
+
+    python3 bench/layout.py data PROGRAM TRACE
+        The data symbols that the run reads or writes, in the order of
+        first touch: what src/startup.order lays out after the code.
+    python3 bench/layout.py outside PROGRAM TRACE EXECUTED ORDER
+        How many of the pages that the run executes or reads lie outside
+        the layout: the span, in each section, of the symbols that ORDER
+        names.
+
+PROGRAM is the release binary before it is stripped (the same layout);
+TRACE is valgrind --tool=lackey --trace-mem=yes of a run of it; EXECUTED
+is what bench/executed.py wrote for it.
+"""
+import bisect
+import re
+import subprocess
+import sys
+
+PAGE = 4096
+
+
+def symbols(program):
+    """(address, size, name, section) of every sized symbol, by address."""
+    sections = []
+    readelf = subprocess.run(["readelf", "-SW", program], capture_output=True, text=True, check=True)
+    for line in readelf.stdout.splitlines():
+        field = re.match(r"\s*\[\s*\d+\]\s+(\S+)\s+\S+\s+([0-9a-f]+)\s+\S+\s+([0-9a-f]+)", line)
+        if field and int(field[2], 16):
+            sections.append((int(field[2], 16), int(field[3], 16), field[1]))
+    found = []
+    nm = subprocess.run(["nm", "-nS", "--defined-only", program], capture_output=True, text=True, check=True)
+    for line in nm.stdout.splitlines():
+        parts = line.split()
+        if len(parts) == 4:
+            address, size = int(parts[0], 16), int(parts[1], 16)
+            section = next((name for start, length, name in sections
+                            if start <= address < start + length), None)
+            found.append((address, size, parts[3], section))
+    return found
+
+
+def data_touched(trace, table):
+    """The symbols that the trace reads or writes, in order of first touch;
+    the pages that it reads or writes within the program; and of those, the
+    pages where it touches a symbol."""
+    starts = [entry[0] for entry in table]
+    low, high = table[0][0], table[-1][0] + table[-1][1]
+    order, pages, named = {}, set(), set()
+    with open(trace) as lines:
+        for line in lines:
+            access = re.match(r"^ [LSM] ([0-9a-f]+),", line)
+            if not access:
+                continue
+            address = int(access[1], 16)
+            if not low <= address < high:
+                continue
+            pages.add(address // PAGE)
+            i = bisect.bisect_right(starts, address) - 1
+            if i >= 0 and address < table[i][0] + table[i][1]:
+                order.setdefault(table[i][2], None)
+                named.add(address // PAGE)
+    return list(order), pages, named
+
+
+def pages_of(address, size):
+    return range(address // PAGE, (address + max(size, 1) - 1) // PAGE + 1)
+
+
+def main():
+    mode, program, trace = sys.argv[1:4]
+    table = symbols(program)
+    is_code = [bool(section) and "text" in section for _, _, _, section in table]
+    data = [entry for entry, code in zip(table, is_code) if not code]
+    touched, data_pages, named_pages = data_touched(trace, data)
+    if mode == "data":
+        print("\n".join(touched))
+        return
+    executed_file, order_file = sys.argv[4:6]
+    executed = {name for line in open(executed_file) for name in line.split()}
+    ordered = {line.split("#")[0].strip() for line in open(order_file)} - {""}
+    code_pages = {page for (address, size, name, _), code in zip(table, is_code)
+                  if code and name in executed for page in pages_of(address, size)}
+    spans = {}
+    for address, size, name, section in table:
+        if name in ordered and section:
+            start, end = spans.get(section, (address, address + size))
+            spans[section] = (min(start, address), max(end, address + size))
+    inside = {page for start, end in spans.values() for page in pages_of(start, end - start)}
+    code_outside = sorted(code_pages - inside)
+    data_outside = sorted(data_pages - code_pages - inside)
+    unnamed = [page for page in data_outside if page not in named_pages]
+    def listed(pages):
+        return ": " + " ".join(f"{page * PAGE:#x}" for page in pages) if pages else ""
+
+    print(f"start-up layout: {len(code_outside)} of the {len(code_pages)} pages of code that a run "
+          f"executes lie outside it{listed(code_outside)}")
+    print(f"start-up layout: {len(data_outside)} of the {len(data_pages - code_pages)} pages of data "
+          f"that a run reads or writes lie outside it{listed(data_outside)}; "
+          f"{len(unnamed)} of those hold only data without a symbol, which no order can place")
+
+
+main()
