@@ -10,17 +10,11 @@ source_dir=$(dirname "$0")/..
 prefix=$tmp/prefix
 cmake --install "$2" --prefix "$prefix" >/dev/null
 
-# crlf FILE: FILE with each line ended in CR LF.
-crlf() { sed 's/$/\r/' "$1"; }
-
 if [[ $system == Windows ]]; then
     run "${emulator[@]}" "$prefix/square_table.exe" </dev/null
     check_table "installed program"
     check_file "installed licence" <(crlf "$source_dir/LICENSE") "$prefix/LICENSE.txt"
-    check "installed manual: CR LF line ends" "" "$(grep -v $'\r$' "$prefix/square_table.txt")"
-    for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES; do
-        check_that "installed manual: section $section" grep -q "^$section"$'\r$' "$prefix/square_table.txt"
-    done
+    check_windows_manual "installed manual" "$prefix/square_table.txt"
 else
     run "${emulator[@]}" "$prefix/bin/square_table" </dev/null
     check_table "installed program"

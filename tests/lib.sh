@@ -97,6 +97,23 @@ check_man_page() {
     check "$1: man warnings" "" "$(cat "$tmp/warnings")"
 }
 
+# The sections of the manual page, as rendered.
+manual_sections=(NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES)
+
+# check_windows_manual WHAT FILE: FILE is the manual as text for Windows:
+# every line ends in CR LF, and every section is there.
+check_windows_manual() {
+    check "$1: CR LF line ends" "" "$(grep -v $'\r$' "$2")"
+    local section
+    for section in "${manual_sections[@]}"; do
+        check_that "$1: section $section" grep -q "^$section"$'\r$' "$2"
+    done
+}
+
+# crlf FILE: FILE with each line ended in CR LF, as the Windows package has
+# its text files.
+crlf() { sed 's/$/\r/' "$1"; }
+
 # The first N lines of the table, as the program should have left them.
 first_lines() { head -n "$1" "$golden"; }
 

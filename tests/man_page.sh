@@ -8,7 +8,7 @@ page=$(dirname "$0")/../doc/square_table.1
 version=$2
 
 check_man_page "doc/square_table.1" "$page"
-for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES; do
+for section in "${manual_sections[@]}"; do
     check_that "section $section" grep -q "^$section\$" "$tmp/rendered"
 done
 check_that "names version $version" grep -q "square_table $version" "$tmp/rendered"

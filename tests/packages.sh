@@ -73,8 +73,8 @@ check_binary "zip" "$root/square_table.exe" windows/square_table.exe \
 WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver --wait
 check "zip: the DLLs that the program needs" "ADVAPI32.dll KERNEL32.dll msvcrt.dll" \
     "$(x86_64-w64-mingw32-objdump -p "$root/square_table.exe" | sed -n 's/^\tDLL Name: //p' | sort | xargs)"
-check_file "zip: LICENSE.txt" <(sed 's/$/\r/' "$source_dir/LICENSE") "$root/LICENSE.txt"
-check_that "zip: the manual" grep -q "^EXIT STATUS"$'\r$' "$root/square_table.txt"
+check_file "zip: LICENSE.txt" <(crlf "$source_dir/LICENSE") "$root/LICENSE.txt"
+check_windows_manual "zip: the manual" "$root/square_table.txt"
 
 deb=$packages/${name}_amd64.deb
 dpkg-deb -x "$deb" "$tmp/deb"

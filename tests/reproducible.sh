@@ -32,10 +32,12 @@ check "reprotest: the same packages from both builds" 0 "$status"
 # A zip holds them in local time, which the package build sets to UTC.
 every_time_stamp() {
     case $1 in
-    *.deb) dpkg-deb --fsys-tarfile "$1" | TZ=UTC tar --full-time -tv | awk '{print $4, $5}' ;;
-    *.tar.gz) gunzip -c "$1" | TZ=UTC tar --full-time -tv | awk '{print $4, $5}' ;;
     *.zip) zipinfo -T "$1" | awk 'NF == 8 {print $7}' |
         sed -E 's/^(....)(..)(..)\.(..)(..)(..)$/\1-\2-\3 \4:\5:\6/' ;;
+    *)
+        if [[ $1 == *.deb ]]; then dpkg-deb --fsys-tarfile "$1"; else gunzip -c "$1"; fi |
+            TZ=UTC tar --full-time -tv | awk '{print $4, $5}'
+        ;;
     esac | sort -u
 }
 
