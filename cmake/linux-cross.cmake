@@ -12,7 +12,11 @@ set(triplet ${SQUARE_TABLE_TRIPLET})
 string(REGEX MATCH "^[^-]+" cpu ${triplet})
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${cpu})
-set(CMAKE_CXX_COMPILER ${triplet}-g++)
+find_program(CMAKE_CXX_COMPILER ${triplet}-g++)
+if(NOT CMAKE_CXX_COMPILER)
+    message(FATAL_ERROR "${triplet}-g++ is missing. It is in Debian's package g++-${triplet}: "
+        "apt install g++-${triplet} qemu-user")
+endif()
 
 # qemu-user names two of the processors otherwise.
 set(qemu_i686 i386)

@@ -5,13 +5,17 @@
 set(package_name square-table)
 set(package_contact "square_table developers <maintainers@square-table.invalid>")
 
+# The manual page, with the version and date of the latest release.
+configure_file(doc/square_table.1.in square_table.1 @ONLY)
+set(manual ${CMAKE_CURRENT_BINARY_DIR}/square_table.1)
+
 if(WIN32)
     # The zip holds the program, its manual as text and the licence, side
     # by side; the text files end their lines in CR LF, as Windows's own do.
     add_custom_command(OUTPUT square_table.txt
         COMMAND sh -c [[groff -man -Tascii -P-cbou "$0" | sed 's/$/\r/' >"$1"]]
-                ${PROJECT_SOURCE_DIR}/doc/square_table.1 square_table.txt
-        DEPENDS doc/square_table.1 VERBATIM)
+                ${manual} square_table.txt
+        DEPENDS ${manual} VERBATIM)
     add_custom_command(OUTPUT LICENSE.txt
         COMMAND sh -c [[sed 's/$/\r/' "$0" >"$1"]] ${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt
         DEPENDS LICENSE VERBATIM)
@@ -23,10 +27,10 @@ if(WIN32)
 else()
     # The manual page and the changelog ship compressed. gzip -9n stores no
     # name and no time, so the bytes depend on the text alone.
-    foreach(source IN ITEMS doc/square_table.1 doc/changelog)
+    foreach(source IN ITEMS ${manual} ${PROJECT_SOURCE_DIR}/doc/changelog)
         get_filename_component(name ${source} NAME)
         add_custom_command(OUTPUT ${name}.gz
-            COMMAND sh -c [[gzip -9nc "$0" >"$1"]] ${PROJECT_SOURCE_DIR}/${source} ${name}.gz
+            COMMAND sh -c [[gzip -9nc "$0" >"$1"]] ${source} ${name}.gz
             DEPENDS ${source} VERBATIM)
         list(APPEND compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
     endforeach()

@@ -1,7 +1,8 @@
 # source_date_epoch: the one time that the build writes into what it ships,
 # in the packages and in the Windows program's header. It is the caller's
 # SOURCE_DATE_EPOCH if set, else the time of the last commit, else (in a
-# tree without git) the date of the last changelog entry.
+# tree without git, such as a source archive) the time of the latest
+# changelog entry (cmake/changelog.cmake).
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(source_date_epoch $ENV{SOURCE_DATE_EPOCH})
 else()
@@ -9,6 +10,5 @@ else()
         OUTPUT_VARIABLE source_date_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
 if(NOT source_date_epoch)
-    execute_process(COMMAND dpkg-parsechangelog -l ${PROJECT_SOURCE_DIR}/doc/changelog -STimestamp
-        OUTPUT_VARIABLE source_date_epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    set(source_date_epoch ${changelog_epoch})
 endif()

@@ -18,7 +18,7 @@ if [[ $system == Windows ]]; then
 else
     run "${emulator[@]}" "$prefix/bin/square_table" </dev/null
     check_table "installed program"
-    check_file "installed manual page" "$source_dir/doc/square_table.1" \
+    check_file "installed manual page" "$2/square_table.1" \
         <(gunzip -c "$prefix/share/man/man1/square_table.1.gz")
 fi
 

@@ -8,8 +8,12 @@ set -u
 
 bin=$1
 # The tests of a cross build run the binary under the emulator that CMake
-# names, such as qemu-aarch64; EMULATOR is that command, or empty.
-read -r -a emulator <<<"${EMULATOR:-}"
+# names, such as qemu-aarch64; EMULATOR is that command, a word a line, or
+# empty.
+emulator=()
+if [[ -n ${EMULATOR:-} ]]; then
+    mapfile -t emulator <<<"$EMULATOR"
+fi
 # The system that the binary is built for, as CMake names it: Linux or
 # Windows.
 # shellcheck disable=SC2034 # used by the scripts that source this file

@@ -14,9 +14,10 @@ check "SHA256SUMS holds" 0 "$?"
 check "SHA256SUMS lists every package" \
     "$(cd "$packages" && ls -- *.deb *.tar.gz *.zip)" "$(awk '{print $2}' "$packages/SHA256SUMS" | sort)"
 
-# check_tree WHAT ROOT: what every package installs, under ROOT.
+# check_tree WHAT ROOT BUILD: what every package installs, under ROOT; its
+# manual page is the one that build/BUILD made.
 check_tree() {
-    check_file "$1: manual page" "$source_dir/doc/square_table.1" \
+    check_file "$1: manual page" "$source_dir/build/$3/square_table.1" \
         <(gunzip -c "$2/share/man/man1/square_table.1.gz")
     check_file "$1: changelog" "$source_dir/doc/changelog" \
         <(gunzip -c "$2/share/doc/square-table/changelog.gz")
@@ -59,7 +60,7 @@ for entry in "${architectures[@]}"; do
     # shellcheck disable=SC2086 # the runner is a command, or nothing
     check_binary "$what" "$root/bin/square_table" "$build/square_table" $runner
     check_file "$what: LICENSE" "$source_dir/LICENSE" "$root/LICENSE"
-    check_tree "$what" "$root"
+    check_tree "$what" "$root" "$build"
 done
 
 # The zip for Windows: the program, which needs no DLL beyond Windows's
@@ -67,10 +68,9 @@ done
 zip=$packages/${name}_windows-amd64.zip
 root=$tmp/${name}_windows-amd64
 unzip -q "$zip" -d "$tmp"
-wine_prefix=$source_dir/build/windows/wine
-check_binary "zip" "$root/square_table.exe" windows/square_table.exe \
-    env WINEPREFIX="$wine_prefix" WINEDEBUG=-all /usr/lib/wine/wine64
-WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver --wait
+wine=(bash "$source_dir/cmake/wine.sh" "$source_dir/build/windows/wine")
+check_binary "zip" "$root/square_table.exe" windows/square_table.exe "${wine[@]}"
+"${wine[@]}" --wait
 check "zip: the DLLs that the program needs" "ADVAPI32.dll KERNEL32.dll msvcrt.dll" \
     "$(x86_64-w64-mingw32-objdump -p "$root/square_table.exe" | sed -n 's/^\tDLL Name: //p' | sort | xargs)"
 check_file "zip: LICENSE.txt" <(crlf "$source_dir/LICENSE") "$root/LICENSE.txt"
@@ -79,7 +79,7 @@ check_windows_manual "zip: the manual" "$root/square_table.txt"
 deb=$packages/${name}_amd64.deb
 dpkg-deb -x "$deb" "$tmp/deb"
 check_binary "deb" "$tmp/deb/usr/bin/square_table" deb/square_table
-check_tree "deb" "$tmp/deb/usr"
+check_tree "deb" "$tmp/deb/usr" deb
 check_man_page "deb: manual page" "$tmp/deb/usr/share/man/man1/square_table.1.gz"
 
 fields=(

@@ -1,0 +1,32 @@
+#!/bin/bash
+# Runs a Windows program under wine, in a wine of its own under DIR: its
+# prefix in DIR/prefix, its runtime folder in DIR/runtime, and wine's own
+# messages off, whatever the caller's environment holds or lacks.
+#   cmake/wine.sh DIR PROGRAM [ARGUMENT...]
+#   cmake/wine.sh DIR --wait     waits until wine's server has ended
+set -eu
+dir=$1
+shift
+
+# wine_tool NAME: wine's program NAME, from PATH or, where the release keeps it
+# outside PATH (Debian 12: /usr/lib/wine), from dpkg's list of files.
+wine_tool() {
+    command -v "$1" && return
+    local path
+    for path in $(dpkg-query -S "*/$1" 2>/dev/null | sed -n "s|^.*: \(/.*/$1\)$|\1|p"); do
+        if [[ -f $path && -x $path ]]; then
+            echo "$path"
+            return
+        fi
+    done
+    return 1
+}
+
+mkdir -p "$dir/prefix" "$dir/runtime"
+chmod 0700 "$dir/runtime"
+export WINEPREFIX=$dir/prefix XDG_RUNTIME_DIR=$dir/runtime WINEDEBUG=-all
+if [[ $1 == --wait ]]; then
+    exec "$(wine_tool wineserver)" --wait
+fi
+wine=$(wine_tool wine64 || wine_tool wine)
+exec "${wine:?is not installed (Debian: apt install wine64)}" "$@"
