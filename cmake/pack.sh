@@ -3,10 +3,12 @@
 # made: every file in it has the time SOURCE_DATE_EPOCH, the modes that
 # umask 022 leaves and root as its owner, and its place in the archive
 # comes from its name alone.
-#   cmake/pack.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR
+# The tarballs and the zip, whose program is linked statically, also carry
+# the notices of the code of other projects in it (cmake/notices.sh).
+#   cmake/pack.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR HOMEPAGE
 set -euo pipefail
 
-format=$1 name=$3
+format=$1 name=$3 homepage=$5
 build=$(cd "$2" && pwd)
 mkdir -p "$4"
 out=$(cd "$4" && pwd)
@@ -35,6 +37,7 @@ case $format in
 tar.gz)
     install_into "$stage" "/$name"
     cp "$source_dir/LICENSE" "$stage/$name/LICENSE"
+    bash "$source_dir/cmake/notices.sh" "$build" "$homepage" >"$stage/$name/THIRD-PARTY-NOTICES"
     tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
         -C "$stage" -cf - "$name" | gzip -9n >"$package"
     ;;
@@ -48,11 +51,15 @@ deb)
     (cd "$stage/root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$stage/root/DEBIAN/md5sums"
     dpkg-shlibdeps -T"$stage/substvars" "$stage/root/usr/bin/square_table"
     dpkg-gencontrol -l"$source_dir/doc/changelog" -P"$stage/root" -T"$stage/substvars" -f"$stage/files"
-    find "$stage/root/DEBIAN" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+    # DEBIAN is new, and making it gave the root folder a new time too.
+    find "$stage/root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
     dpkg-deb --root-owner-group --build "$stage/root" "$package" >/dev/null
     ;;
 zip)
+    notices=$stage/$name/THIRD-PARTY-NOTICES.txt
     install_into "$stage/$name" /
+    bash "$source_dir/cmake/notices.sh" "$build" "$homepage" | sed 's/$/\r/' >"$notices"
+    touch -d "@$SOURCE_DATE_EPOCH" "$notices"
     # No directory entries and no extra fields: the names, modes, times
     # and contents alone, in the order of the names.
     (cd "$stage" && find "$name" -type f | sort | zip -q -X -D -9 "$package" -@)
@@ -62,4 +69,6 @@ zip)
     exit 2
     ;;
 esac
+# What this build made, for the record of the build (cmake/buildinfo.sh).
+echo "${package##*/}" >"$build/package"
 echo "made $package"

@@ -1,6 +1,7 @@
 # The package build. Building it runs the workflow of each build that makes
 # a package (configure, build, test the binary, pack into build/packages),
-# then lists the packages in SHA256SUMS. Its tests check the packages
+# then writes the record of the build environment and lists the packages
+# in SHA256SUMS (cmake/packages.sh). Its tests check the packages
 # themselves.
 
 # Every Linux target besides amd64, by GNU triplet; each is a `cross` build.
@@ -9,21 +10,16 @@ set(cross_triplets
     powerpc64le-linux-gnu riscv64-linux-gnu s390x-linux-gnu)
 set(packages ${PROJECT_SOURCE_DIR}/build/packages)
 
+include(cmake/source_date_epoch.cmake)
 add_custom_target(packages ALL
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${packages}
-    COMMAND ${CMAKE_COMMAND} --workflow --preset release
-    COMMAND ${CMAKE_COMMAND} --workflow --preset deb
-    COMMAND ${CMAKE_COMMAND} --workflow --preset windows
-    COMMAND sh -c [[for triplet; do SQUARE_TABLE_TRIPLET=$triplet "$0" --workflow --preset cross || exit; done]]
-            ${CMAKE_COMMAND} ${cross_triplets}
-    COMMAND ${CMAKE_COMMAND} -E chdir ${packages}
-            sh -c "sha256sum -- *.deb *.tar.gz *.zip >SHA256SUMS"
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch}
+            bash cmake/packages.sh ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${cross_triplets}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     USES_TERMINAL VERBATIM)
 
 include(CTest)
 if(BUILD_TESTING)
-    foreach(name IN ITEMS packages lintian hardening reproducible)
+    foreach(name IN ITEMS packages lintian hardening version reproducible)
         add_test(NAME ${name}
             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/${name}.sh
                     ${packages} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})

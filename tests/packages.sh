@@ -1,7 +1,9 @@
-# The packages in build/packages: the checksums hold, every package has
-# the name of its version and architecture, its binary is built for that
-# architecture and prints the table, and it carries the manual page, the
-# changelog and the licence.
+# The packages in build/packages: the checksums hold, the record of the
+# build names them and what made them, every package has the name of its
+# version and architecture, its binary is built for that architecture and
+# prints the table, and it carries the manual page, the changelog, the
+# licence and, where its program is static, the notices of the code of
+# other projects in it.
 #   bash tests/packages.sh build/packages SOURCE_DIR VERSION
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -11,8 +13,20 @@ name=square-table_$version
 
 (cd "$packages" && sha256sum --check --strict --quiet SHA256SUMS)
 check "SHA256SUMS holds" 0 "$?"
-check "SHA256SUMS lists every package" \
-    "$(cd "$packages" && ls -- *.deb *.tar.gz *.zip)" "$(awk '{print $2}' "$packages/SHA256SUMS" | sort)"
+check "SHA256SUMS lists every package and the record" \
+    "$(cd "$packages" && ls -- *.deb *.tar.gz *.zip *.buildinfo)" "$(awk '{print $2}' "$packages/SHA256SUMS" | sort)"
+
+# The record of the build: its checksums are the packages', and this
+# machine, which made them, has every Debian package that it names.
+record=$(echo "$packages"/*.buildinfo)
+check "record: checksums" "$(cd "$packages" && sha256sum -- *.deb *.tar.gz *.zip | sort -k2 | awk '{print $1, $2}')" \
+    "$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([^ ]*\) [0-9]* \(.*\)/\1 \2/p' "$record" | sort -k2)"
+check "record: the machine that made it can make it again" "same" "$(bash "$source_dir/cmake/buildinfo.sh" check "$record")"
+# names_if_installed PACKAGE: the record names PACKAGE, if it is installed.
+names_if_installed() { ! dpkg-query -W "$1" >/dev/null 2>&1 || grep -q "^ $1 (= " "$record"; }
+for tool in libc6-dev gzip tar dpkg-dev g++-mingw-w64-x86-64-posix zip; do
+    check_that "record: names $tool, if this machine has it" names_if_installed "$tool"
+done
 
 # check_tree WHAT ROOT BUILD: what every package installs, under ROOT; its
 # manual page is the one that build/BUILD made.
@@ -24,6 +38,31 @@ check_tree() {
     check_that "$1: copyright holds the licence" \
         grep -qF "$(sed -n '/^Permission/p' "$source_dir/LICENSE")" "$2/share/doc/square-table/copyright"
 }
+
+# check_notices WHAT NOTICES BUILD LIBRARY...: the notices that a package
+# with a static program carries name every file outside the build that its
+# link took code from (build/BUILD/square_table.map), among them each
+# LIBRARY, and hold in full the copyright file of every package that they
+# name.
+check_notices() {
+    local notices=$tmp/notices build=$source_dir/build/$3 file package library
+    tr -d '\r' <"$2" >"$notices"
+    local linked=()
+    mapfile -t linked < <(grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$build/square_table.map" |
+        sed 's/^[[:space:]]*//; s/($//' | xargs realpath -s | grep -v "^$build/" | sort -u)
+    for library in "${@:4}"; do
+        check_that "$1: the link took code from $library" grep -q "/$library\$" <(printf '%s\n' "${linked[@]}")
+    done
+    for file in "${linked[@]}"; do
+        check_that "$1: notices name $file" grep -qxF "  $file" "$notices"
+    done
+    while read -r package; do
+        check_that "$1: notices hold the copyright of $package" \
+            holds_in_full "$notices" "/usr/share/doc/$package/copyright"
+    done < <(sed -n 's/^=== \([^ /]*\) .*/\1/p' "$notices")
+}
+# holds_in_full TEXT PART: the file TEXT holds the whole of the file PART.
+holds_in_full() { [[ $(<"$1") == *"$(<"$2")"* ]]; }
 
 # check_binary WHAT BINARY TESTED [RUNNER]: the packaged BINARY, run by
 # RUNNER if it needs one, prints the table, and it is build/TESTED, the
@@ -60,6 +99,7 @@ for entry in "${architectures[@]}"; do
     # shellcheck disable=SC2086 # the runner is a command, or nothing
     check_binary "$what" "$root/bin/square_table" "$build/square_table" $runner
     check_file "$what: LICENSE" "$source_dir/LICENSE" "$root/LICENSE"
+    check_notices "$what" "$root/THIRD-PARTY-NOTICES" "$build" libc.a libstdc++.a libgcc.a
     check_tree "$what" "$root" "$build"
 done
 
@@ -75,6 +115,9 @@ check "zip: the DLLs that the program needs" "ADVAPI32.dll KERNEL32.dll msvcrt.d
     "$(x86_64-w64-mingw32-objdump -p "$root/square_table.exe" | sed -n 's/^\tDLL Name: //p' | sort | xargs)"
 check_file "zip: LICENSE.txt" <(crlf "$source_dir/LICENSE") "$root/LICENSE.txt"
 check_windows_manual "zip: the manual" "$root/square_table.txt"
+check "zip: notices with CR LF line ends" "" "$(grep -v $'\r$' "$root/THIRD-PARTY-NOTICES.txt")"
+check_notices "zip" "$root/THIRD-PARTY-NOTICES.txt" windows \
+    libstdc++.a libmingwex.a libmsvcrt.a libssp.a libpthread.a
 
 deb=$packages/${name}_amd64.deb
 dpkg-deb -x "$deb" "$tmp/deb"

@@ -1,0 +1,95 @@
+#!/bin/bash
+# The record of the environment that built the packages, in the manner of
+# Debian's .buildinfo, and the check of a machine against such a record.
+#
+#   bash cmake/buildinfo.sh write SOURCE_DIR PACKAGES_DIR VERSION BUILD_DIR...
+# writes PACKAGES_DIR/square-table_VERSION_ARCH.buildinfo: the commit,
+# SOURCE_DATE_EPOCH, the checksum of every package, the exact version of
+# every Debian package that a build opened or ran a file of (from strace's
+# BUILD_DIR/inputs.trace; the package that each build made is named in
+# BUILD_DIR/package), and, for each package made, the Debian packages that
+# went into it.
+#
+#   bash cmake/buildinfo.sh check RECORD
+# says "same" if this machine has every Debian package of RECORD at the
+# version recorded, so that it builds the same bytes from the same commit,
+# and otherwise names each one that differs; exit status 0 or 1.
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+# debian_packages TRACE: the Debian packages, one a line, that own a file
+# that the traced build opened or ran. Debian 12 lists some files under
+# /lib or /bin, and Debian 13 under /usr/lib or /usr/bin, which are the
+# same folders: each path is asked for by both names.
+debian_packages() {
+    sed -nE 's/^[0-9]+ +(execve\(|open\(|openat\(AT_FDCWD, )"(\/[^"]+)".*/\2/p' "$1" | sort -u |
+        while read -r path; do
+            [[ -f $path ]] || continue
+            echo "$path"
+            case $path in
+            /usr/bin/* | /usr/sbin/* | /usr/lib/* | /usr/lib64/*) echo "${path#/usr}" ;;
+            /bin/* | /sbin/* | /lib/* | /lib64/*) echo "/usr$path" ;;
+            esac
+        done | { xargs -r dpkg-query -S 2>/dev/null || true; } | sed -n '/^diversion /d; s/: \/.*//p' | tr ',' '\n' |
+        sed 's/^ *//' | sort -u
+}
+
+write() {
+    local source_dir=$1 packages=$2 version=$3
+    shift 3
+    local commit="none (not a git checkout)"
+    if git -C "$source_dir" rev-parse -q --verify HEAD >/dev/null 2>&1; then
+        commit=$(git -C "$source_dir" rev-parse HEAD)
+        [[ -z $(git -C "$source_dir" status --porcelain --untracked-files=no) ]] ||
+            commit+=" with uncommitted changes"
+    fi
+    local build used=() record
+    record=$packages/square-table_${version}_$(dpkg --print-architecture).buildinfo
+    {
+        echo "Format: 1.0"
+        echo "Source: square-table"
+        echo "Version: $version"
+        echo "Commit: $commit"
+        echo "Source-Date-Epoch: ${SOURCE_DATE_EPOCH:?}"
+        echo "Build-Origin: $(. /etc/os-release && echo "$PRETTY_NAME")"
+        echo "Build-Architecture: $(dpkg --print-architecture)"
+        echo "Checksums-Sha256:"
+        (cd "$packages" && shopt -s nullglob && for file in *.deb *.tar.gz *.zip; do
+            echo " $(sha256sum <"$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
+        done)
+        echo "Package-Inputs:"
+        for build; do
+            mapfile -t used < <(debian_packages "$build/inputs.trace" | sed 's/:.*//' | sort -u)
+            echo " $(cat "$build/package"): ${used[*]}"
+        done
+        echo "Installed-Build-Depends:"
+        # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
+        for build; do debian_packages "$build/inputs.trace"; done | sort -u |
+            xargs -r dpkg-query -W -f='${binary:Package} (= ${Version})\n' |
+            sed 's/:[a-z0-9]* (/ (/' | sort -u | sed 's/^/ /; $!s/$/,/'
+    } >"$record.new"
+    mv "$record.new" "$record"
+}
+
+check() {
+    local record=$1 differ=0 package version here
+    while read -r package version; do
+        here=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null | head -n 1)
+        if [[ $here != "$version" ]]; then
+            echo "differs: $package ${version} in the record, ${here:-not installed} here"
+            differ=1
+        fi
+    done < <(sed -n '/^Installed-Build-Depends:/,/^[^ ]/s/^ \([^ ]*\) (= \([^)]*\)),\?$/\1 \2/p' "$record")
+    local arch
+    arch=$(sed -n 's/^Build-Architecture: //p' "$record")
+    if [[ $arch != "$(dpkg --print-architecture)" ]]; then
+        echo "differs: the architecture, $arch in the record, $(dpkg --print-architecture) here"
+        differ=1
+    fi
+    if ((differ)); then
+        return 1
+    fi
+    echo same
+}
+
+"$@"

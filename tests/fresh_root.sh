@@ -1,0 +1,45 @@
+# The packages, made again from the same tree in a fresh Debian 12 root
+# (.ci/in-debian, made anew from Debian's registry), against this
+# machine's: each package is the same, byte for byte, or differs where its
+# record shows a Debian package that went into it at another version in
+# the root. A difference that no such package explains fails.
+#   bash tests/fresh_root.sh build/packages     (as root, after the package build)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+
+if [[ ${2:-} != --inside ]]; then
+    cd "$(dirname "$0")/.." || exit 1
+    FRESH=1 .ci/in-debian bookworm bash tests/fresh_root.sh "/host/$1" --inside
+    exit
+fi
+
+theirs=$1 ours=build/packages
+{ .ci/install-deps && cmake --preset package && cmake --build --preset package; } >"$tmp/build.log" 2>&1
+status=$?
+check "the package build in the root" 0 "$status"
+((status == 0)) || tail -n 40 "$tmp/build.log" >&2
+
+record=$(echo "$theirs"/*.buildinfo)
+echo "this root against the record of the packages made outside it:"
+bash cmake/buildinfo.sh check "$record" | tee "$tmp/check"
+differing=" $(sed -n 's/^differs: \([^ ]*\) .*/\1/p' "$tmp/check" | xargs) "
+
+for package in "$theirs"/*.{deb,tar.gz,zip}; do
+    name=${package##*/}
+    if cmp -s "$package" "$ours/$name"; then
+        pass "$name: the same bytes"
+        continue
+    fi
+    explained=()
+    read -r -a inputs <<<"$(sed -n "s/^ $name: //p" "$record")"
+    for input in "${inputs[@]}"; do
+        [[ $differing == *" $input "* ]] && explained+=("$input")
+    done
+    if ((${#explained[@]})); then
+        pass "$name: differs, as ${explained[*]} did"
+    else
+        fail "$name: differs, and none of the Debian packages that went into it did"
+    fi
+done
+
+finish
