@@ -99,7 +99,7 @@ for entry in "${architectures[@]}"; do
     # shellcheck disable=SC2086 # the runner is a command, or nothing
     check_binary "$what" "$root/bin/square_table" "$build/square_table" $runner
     check_file "$what: LICENSE" "$source_dir/LICENSE" "$root/LICENSE"
-    check_notices "$what" "$root/THIRD-PARTY-NOTICES" "$build" libc.a libstdc++.a libgcc.a
+    check_notices "$what" "$root/THIRD-PARTY-NOTICES" "$build" libc.a libstdc++.a libgcc_eh.a
     check_tree "$what" "$root" "$build"
 done
 
