@@ -8,7 +8,7 @@ if(NOT CMAKE_CXX_COMPILER)
     message(FATAL_ERROR "x86_64-w64-mingw32-g++-posix is missing. It is in Debian's package "
         "g++-mingw-w64-x86-64-posix: apt install g++-mingw-w64-x86-64-posix wine64")
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR bash ${CMAKE_CURRENT_LIST_DIR}/wine.sh ${CMAKE_BINARY_DIR}/wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/wine.sh ${CMAKE_BINARY_DIR}/wine)
 
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

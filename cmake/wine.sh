@@ -1,7 +1,9 @@
-#!/bin/bash
+#!/bin/sh
 # Runs a Windows program under wine, in a wine of its own under DIR: its
 # prefix in DIR/prefix, its runtime folder in DIR/runtime, and wine's own
-# messages off, whatever the caller's environment holds or lacks.
+# messages off, whatever the caller's environment holds or lacks. A POSIX
+# shell script: bash would warn on standard error, before any line of it
+# runs, of a locale in LC_ALL that is not installed.
 #   cmake/wine.sh DIR PROGRAM [ARGUMENT...]
 #   cmake/wine.sh DIR --wait     waits until wine's server has ended
 set -eu
@@ -12,9 +14,8 @@ shift
 # outside PATH (Debian 12: /usr/lib/wine), from dpkg's list of files.
 wine_tool() {
     command -v "$1" && return
-    local path
     for path in $(dpkg-query -S "*/$1" 2>/dev/null | sed -n "s|^.*: \(/.*/$1\)$|\1|p"); do
-        if [[ -f $path && -x $path ]]; then
+        if [ -f "$path" ] && [ -x "$path" ]; then
             echo "$path"
             return
         fi
@@ -24,9 +25,9 @@ wine_tool() {
 
 mkdir -p "$dir/prefix" "$dir/runtime"
 chmod 0700 "$dir/runtime"
-export WINEPREFIX=$dir/prefix XDG_RUNTIME_DIR=$dir/runtime WINEDEBUG=-all
-if [[ $1 == --wait ]]; then
+export WINEPREFIX="$dir/prefix" XDG_RUNTIME_DIR="$dir/runtime" WINEDEBUG=-all
+if [ "$1" = --wait ]; then
     exec "$(wine_tool wineserver)" --wait
 fi
-wine=$(wine_tool wine64 || wine_tool wine)
+wine=$(wine_tool wine64 || wine_tool wine) || true
 exec "${wine:?is not installed (Debian: apt install wine64)}" "$@"

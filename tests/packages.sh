@@ -108,7 +108,7 @@ done
 zip=$packages/${name}_windows-amd64.zip
 root=$tmp/${name}_windows-amd64
 unzip -q "$zip" -d "$tmp"
-wine=(bash "$source_dir/cmake/wine.sh" "$source_dir/build/windows/wine")
+wine=(sh "$source_dir/cmake/wine.sh" "$source_dir/build/windows/wine")
 check_binary "zip" "$root/square_table.exe" windows/square_table.exe "${wine[@]}"
 "${wine[@]}" --wait
 check "zip: the DLLs that the program needs" "ADVAPI32.dll KERNEL32.dll msvcrt.dll" \
