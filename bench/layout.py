@@ -1,5 +1,12 @@
 """What a run of the release binary touches, against its start-up layout.
 
+    python3 bench/layout.py code EXECUTED...
+        The code part of src/startup.order, from what bench/executed.py
+        wrote at each x86-64 level, v4 first: the functions that every
+        level runs, in the order of first entry; then those that every
+        level below v4 runs, which only glibc's reading of the
+        glibc.cpu.hwcaps tunable calls; then each level's own, as a group,
+        those that the next level shares last.
     python3 bench/layout.py data PROGRAM TRACE
         The data symbols that the run reads or writes, in the order of
         first touch: what src/startup.order lays out after the code.
@@ -67,7 +74,38 @@ def pages_of(address, size):
     return range(address // PAGE, (address + max(size, 1) - 1) // PAGE + 1)
 
 
+def code(executed_files):
+    levels = []
+    for path in executed_files:
+        names = {}
+        for line in open(path):
+            for name in line.split():
+                names.setdefault(name, None)
+        levels.append(list(names))
+    every = set.intersection(*map(set, levels))
+    below_v4 = set.intersection(*map(set, levels[1:])) - every if len(levels) > 1 else set()
+    placed = set()
+
+    def group(heading, names):
+        print(heading)
+        for name in names:
+            print(name)
+        placed.update(names)
+
+    group("# code: every level", [name for name in levels[0] if name in every])
+    group("# code: every level below v4, only as glibc reads glibc.cpu.hwcaps",
+          [name for name in levels[1] if name in below_v4] if below_v4 else [])
+    for i, names in enumerate(levels):
+        own = [name for name in names if name not in placed]
+        shared = set(levels[i + 1]) if i + 1 < len(levels) else set()
+        group(f"# code: v{len(levels) - i} alone", [name for name in own if name not in shared] +
+              [name for name in own if name in shared])
+
+
 def main():
+    if sys.argv[1] == "code":
+        code(sys.argv[2:])
+        return
     mode, program, trace = sys.argv[1:4]
     table = symbols(program)
     is_code = [bool(section) and "text" in section for _, _, _, section in table]

@@ -5,47 +5,60 @@
 Each round runs every command once, in a new random order, and takes the
 ratio of each command's wall time to the floor's (the first row) within
 that round, so that whatever the machine is doing at that moment weighs on
-both. A command is started with posix_spawn and timed until waitpid
+both. A command may begin with NAME=VALUE words, which it gets in its
+environment, as in a shell; a row named NAME@LEVEL is compared with the
+row floor@LEVEL, which runs with the same environment. A command is started with posix_spawn and timed until waitpid
 returns, its output going to /dev/null. Reported: the median of the
 ratios, their interquartile range, and the median time of each command.
 """
 import json
 import os
 import random
+import re
 import shlex
 import statistics
 import sys
 import time
 
+SETTING = re.compile(r"[A-Za-z_][A-Za-z0-9_]*=.*")
 rounds, counts_path, results_path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 rows = []
 with open(counts_path) as counts:
     for line in counts:
         row, instructions, rss, faults = line.rstrip("\n").split("\t")
         name, what, source, command = row.split("|")
-        rows.append(dict(name=name, what=what, source=source, argv=shlex.split(command),
+        words = shlex.split(command)
+        settings = next(i for i, word in enumerate(words) if not SETTING.fullmatch(word))
+        env = dict(os.environ, **dict(word.split("=", 1) for word in words[:settings]))
+        rows.append(dict(name=name, what=what, source=source, argv=words[settings:], env=env,
                          instructions=int(instructions), rss_kib=int(rss),
                          minor_faults=int(faults)))
 
 to_null = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)]
 
 
-def wall_time(argv):
+def wall_time(row):
+    argv = row["argv"]
     start = time.perf_counter_ns()
-    pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=to_null)
+    pid = os.posix_spawnp(argv[0], argv, row["env"], file_actions=to_null)
     os.waitpid(pid, 0)
     return time.perf_counter_ns() - start
 
 
 times = {row["name"]: [] for row in rows}
 ratios = {row["name"]: [] for row in rows}
-floor = rows[0]["name"]
+
+
+def floor_of(name):
+    return "floor@" + name.split("@")[1] if "@" in name else rows[0]["name"]
+
+
 for _ in range(rounds):
     order = random.sample(rows, len(rows))
-    this_round = {row["name"]: wall_time(row["argv"]) for row in order}
+    this_round = {row["name"]: wall_time(row) for row in order}
     for name, nanoseconds in this_round.items():
         times[name].append(nanoseconds)
-        ratios[name].append(nanoseconds / this_round[floor])
+        ratios[name].append(nanoseconds / this_round[floor_of(name)])
 
 
 def quartiles(values):
@@ -70,8 +83,9 @@ print(f"{rounds} rounds; each runs every command once, in a new random order.\n"
 print("| program | from | instructions | × floor | wall time × floor (IQR) "
       "| median wall time | peak RSS | minor faults |")
 print("| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: |")
-base = rows[0]["instructions"]
+by_name = {row["name"]: row for row in rows}
 for row, result in zip(rows, results):
+    base = by_name[floor_of(row["name"])]["instructions"]
     q1, q3 = result["wall_ratio_iqr"]
     median_us = statistics.median(times[row["name"]]) / 1000
     print(f"| {row['what']} | {row['source']} | {row['instructions']:,} "
@@ -80,6 +94,18 @@ for row, result in zip(rows, results):
           f"| {row['rss_kib']:,} KiB | {row['minor_faults']} |")
 
 by_name = {result["name"]: result for result in results}
+levels = [name.split("@")[1] for name in by_name if name.startswith("release@")]
+if levels:
+    print("\nAt each x86-64 level (bench/levels), the release against the floor, "
+          "both with that level's GLIBC_TUNABLES:\n")
+    print("| level | wall time × floor (IQR) | peak RSS, release / floor | minor faults, release / floor |")
+    print("| --- | ---: | ---: | ---: |")
+    for level in levels:
+        release, floor = by_name["release@" + level], by_name["floor@" + level]
+        q1, q3 = release["wall_ratio_iqr"]
+        print(f"| {level} | {release['wall_ratio']:.2f} ({q1:.2f}–{q3:.2f}) "
+              f"| {release['rss_kib']:,} / {floor['rss_kib']:,} KiB "
+              f"| {release['minor_faults']} / {floor['minor_faults']} |")
 mawk_over_release = by_name["mawk"]["wall_ratio"] / by_name["release"]["wall_ratio"]
 print(f"\nThe release binary is {mawk_over_release:.2f} times as fast as mawk "
       "(the ratio of their median ratios to the floor).")
