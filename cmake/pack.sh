@@ -5,10 +5,11 @@
 # comes from its name alone.
 # The tarballs and the zip, whose program is linked statically, also carry
 # the notices of the code of other projects in it (cmake/notices.sh).
-#   cmake/pack.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR HOMEPAGE
+#   cmake/pack.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR [HOMEPAGE]
+# HOMEPAGE, where the source is public, goes into the notices.
 set -euo pipefail
 
-format=$1 name=$3 homepage=$5
+format=$1 name=$3 homepage=${5:-}
 build=$(cd "$2" && pwd)
 mkdir -p "$4"
 out=$(cd "$4" && pwd)
@@ -37,7 +38,7 @@ case $format in
 tar.gz)
     install_into "$stage" "/$name"
     cp "$source_dir/LICENSE" "$stage/$name/LICENSE"
-    bash "$source_dir/cmake/notices.sh" "$build" "$homepage" >"$stage/$name/THIRD-PARTY-NOTICES"
+    bash "$source_dir/cmake/notices.sh" "$build" "${homepage:?names no HOMEPAGE}" >"$stage/$name/THIRD-PARTY-NOTICES"
     tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
         -C "$stage" -cf - "$name" | gzip -9n >"$package"
     ;;
@@ -58,7 +59,7 @@ deb)
 zip)
     notices=$stage/$name/THIRD-PARTY-NOTICES.txt
     install_into "$stage/$name" /
-    bash "$source_dir/cmake/notices.sh" "$build" "$homepage" | sed 's/$/\r/' >"$notices"
+    bash "$source_dir/cmake/notices.sh" "$build" "${homepage:?names no HOMEPAGE}" | sed 's/$/\r/' >"$notices"
     touch -d "@$SOURCE_DATE_EPOCH" "$notices"
     # No directory entries and no extra fields: the names, modes, times
     # and contents alone, in the order of the names.

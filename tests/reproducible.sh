@@ -26,7 +26,8 @@ reprotest --vary=-user_group --store-dir="$tmp/store" \
     -s "$tmp/source" "$build" 'build/packages/*' >"$tmp/reprotest.log" 2>&1
 status=$?
 check "reprotest: the same packages from both builds" 0 "$status"
-((status == 0)) || tail -n 60 "$tmp/reprotest.log" >&2
+# On a failure, what failed in the builds, then reprotest's own last words.
+((status == 0)) || { grep -E -B2 -A10 '^FAIL|\*\*\*Failed|FAILED:' "$tmp/reprotest.log" | head -n 80; tail -n 20 "$tmp/reprotest.log"; } >&2
 
 # every_time_stamp PACKAGE: the distinct times of the files in PACKAGE.
 # A zip holds them in local time, which the package build sets to UTC.
