@@ -15,7 +15,10 @@
 # version recorded, so that it builds the same bytes from the same commit,
 # and otherwise names each one that differs; exit status 0 or 1.
 set -euo pipefail
-export LC_ALL=C.UTF-8
+# dpkg's messages in English, which only the C locale ensures: gettext
+# honours LANGUAGE over any other locale.
+export LC_ALL=C
+unset LANGUAGE
 
 # debian_packages TRACE: the Debian packages, one a line, that own a file
 # that the traced build opened or ran. Debian 12 lists some files under

@@ -8,6 +8,10 @@
 # /usr/share/common-licenses that those copyright files name.
 #   bash cmake/notices.sh BUILD_DIR HOMEPAGE
 set -euo pipefail
+# dpkg's messages in English, which only the C locale ensures: gettext
+# honours LANGUAGE over any other locale.
+export LC_ALL=C
+unset LANGUAGE
 build=$(cd "$1" && pwd) homepage=$2
 map=$build/square_table.map owners=$build/notices.owners
 
