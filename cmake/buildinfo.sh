@@ -21,13 +21,19 @@ export LC_ALL=C
 unset LANGUAGE
 
 # debian_packages TRACE: the Debian packages, one a line, that own a file
-# that the traced build opened or ran. Debian 12 lists some files under
-# /lib or /bin, and Debian 13 under /usr/lib or /usr/bin, which are the
-# same folders: each path is asked for by both names.
+# that the traced build opened or ran. Left out: what the caller's
+# environment brings into every process and no byte of a package depends
+# on, that is the libraries in LD_PRELOAD (faketime's, say) and the locales
+# and message catalogs. Debian 12 lists some files under /lib or /bin, and
+# Debian 13 under /usr/lib or /usr/bin, which are the same folders: each
+# path is asked for by both names.
 debian_packages() {
+    local preloaded=" ${LD_PRELOAD:-} "
+    preloaded=${preloaded//:/ }
     sed -nE 's/^[0-9]+ +(execve\(|open\(|openat\(AT_FDCWD, )"(\/[^"]+)".*/\2/p' "$1" | sort -u |
+        grep -vE '^/usr/(share|lib)/locale/' |
         while read -r path; do
-            [[ -f $path ]] || continue
+            [[ -f $path && $preloaded != *" $path "* ]] || continue
             echo "$path"
             case $path in
             /usr/bin/* | /usr/sbin/* | /usr/lib/* | /usr/lib64/*) echo "${path#/usr}" ;;
