@@ -28,12 +28,12 @@ unset LANGUAGE
 # Debian 13 under /usr/lib or /usr/bin, which are the same folders: each
 # path is asked for by both names.
 debian_packages() {
-    local preloaded=" ${LD_PRELOAD:-} "
-    preloaded=${preloaded//:/ }
     sed -nE 's/^[0-9]+ +(execve\(|open\(|openat\(AT_FDCWD, )"(\/[^"]+)".*/\2/p' "$1" | sort -u |
         grep -vE '^/usr/(share|lib)/locale/' |
         while read -r path; do
-            [[ -f $path && $preloaded != *" $path "* ]] || continue
+            if [[ ! -f $path ]] || preloaded "$path"; then
+                continue
+            fi
             echo "$path"
             case $path in
             /usr/bin/* | /usr/sbin/* | /usr/lib/* | /usr/lib64/*) echo "${path#/usr}" ;;
@@ -41,6 +41,21 @@ debian_packages() {
             esac
         done | { xargs -r dpkg-query -S 2>/dev/null || true; } | sed -n '/^diversion /d; s/: \/.*//p' | tr ',' '\n' |
         sed 's/^ *//' | sort -u
+}
+
+# preloaded PATH: PATH is a library that LD_PRELOAD names. Its entries may
+# hold the loader's tokens, as faketime's /usr/$LIB/faketime/... does, or
+# be bare names; a token or a missing folder stands for any folder.
+preload=${LD_PRELOAD:-}
+mapfile -t preload_patterns < <(tr -s ' :' '\n' <<<"$preload" | grep . |
+    sed -E 's/\$\{?(LIB|PLATFORM|ORIGIN)\}?/*/g; /\//!s/^/*\//')
+preloaded() {
+    local pattern
+    for pattern in "${preload_patterns[@]}"; do
+        # shellcheck disable=SC2053 # the pattern is meant to match as one
+        [[ $1 == $pattern ]] && return
+    done
+    return 1
 }
 
 write() {
