@@ -98,7 +98,8 @@ write() {
 check() {
     local record=$1 differ=0 package version here
     while read -r package version; do
-        here=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null | head -n 1)
+        # Not installed here is an answer too, not an error.
+        here=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null | head -n 1) || true
         if [[ $here != "$version" ]]; then
             echo "differs: $package ${version} in the record, ${here:-not installed} here"
             differ=1

@@ -21,7 +21,10 @@ check "the package build in the root" 0 "$status"
 
 record=$(echo "$theirs"/*.buildinfo)
 echo "this root against the record of the packages made outside it:"
-bash cmake/buildinfo.sh check "$record" | tee "$tmp/check"
+bash cmake/buildinfo.sh check "$record" >"$tmp/check"
+status=$?
+cat "$tmp/check"
+check "the check of the record ends: 0 for the same versions, 1 for others" 1 $((status <= 1))
 differing=" $(sed -n 's/^differs: \([^ ]*\) .*/\1/p' "$tmp/check" | xargs) "
 
 for package in "$theirs"/*.{deb,tar.gz,zip}; do
