@@ -20,6 +20,9 @@ check "the package build in the root" 0 "$status"
 ((status == 0)) || tail -n 40 "$tmp/build.log" >&2
 
 record=$(echo "$theirs"/*.buildinfo)
+# Only builds of the same source, at the same time, compare.
+check "the same commit and SOURCE_DATE_EPOCH as the packages made outside" \
+    "$(grep -E '^(Commit|Source-Date-Epoch):' "$record")" "$(grep -E '^(Commit|Source-Date-Epoch):' "$ours"/*.buildinfo)"
 echo "this root against the record of the packages made outside it:"
 bash cmake/buildinfo.sh check "$record" >"$tmp/check"
 status=$?
