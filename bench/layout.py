@@ -1,19 +1,23 @@
 """What a run of the release binary touches, against its start-up layout.
 
-    python3 bench/layout.py code EXECUTED...
+    python3 bench/layout.py code PROGRAM MAP EXECUTED...
         The code part of src/startup.order, from what bench/executed.py
         wrote at each x86-64 level, v4 first: the functions that every
         level runs, in the order of first entry; then those that every
         level below v4 runs, which only glibc's reading of the
         glibc.cpu.hwcaps tunable calls; then each level's own, as a group,
-        those that the next level shares last.
+        those that the next level shares last. Last come the functions of
+        the one input section (MAP, the linker's map) that has the most
+        code after them that no level runs: a section is laid out whole,
+        and at the end its unexecuted rest lies past everything that a run
+        executes.
     python3 bench/layout.py data PROGRAM TRACE
         The data symbols that the run reads or writes, in the order of
         first touch: what src/startup.order lays out after the code.
     python3 bench/layout.py outside PROGRAM TRACE EXECUTED ORDER
         How many of the pages that the run executes or reads lie outside
         the layout: the span, in each section, of the symbols that ORDER
-        names.
+        names; and in how many blocks of fault-around the code lies.
 
 PROGRAM is the release binary before it is stripped (the same layout);
 TRACE is valgrind --tool=lackey --trace-mem=yes of a run of it; EXECUTED
@@ -25,6 +29,9 @@ import subprocess
 import sys
 
 PAGE = 4096
+# On a fault in a file that is cached, Linux maps the cached pages of the
+# aligned block around the faulting page; 64 KiB by default.
+FAULT_AROUND = 65536
 
 
 def symbols(program):
@@ -74,7 +81,37 @@ def pages_of(address, size):
     return range(address // PAGE, (address + max(size, 1) - 1) // PAGE + 1)
 
 
-def code(executed_files):
+def input_sections(map_path):
+    """(start, end, name) of each input section of .text in lld's map."""
+    found, in_text = [], False
+    for line in open(map_path):
+        # VMA, LMA, size, alignment; then an output section one blank on,
+        # an input section (FILE:(SECTION)) further in, or a symbol.
+        field = re.match(r"\s*([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)\s+\d+( +)(\S.*)", line)
+        if not field:
+            continue
+        if len(field[3]) == 1:
+            in_text = field[4] == ".text"
+        elif in_text and ":(" in field[4]:
+            start = int(field[1], 16)
+            found.append((start, start + int(field[2], 16), field[4]))
+    return found
+
+
+def longest_tail(program, map_path, names):
+    """Of the input sections that hold some of NAMES, the one with the most
+    code after the last of them, and those of NAMES that it holds."""
+    address = {name: (start, start + size) for start, size, name, _ in symbols(program)}
+    best, best_tail = [], 0
+    for start, end, _ in input_sections(map_path):
+        inside = [name for name in names if name in address and start <= address[name][0] < end]
+        tail = end - max((address[name][1] for name in inside), default=end)
+        if tail > best_tail:
+            best, best_tail = inside, tail
+    return best
+
+
+def code(program, map_path, executed_files):
     levels = []
     for path in executed_files:
         names = {}
@@ -92,7 +129,9 @@ def code(executed_files):
             print(name)
         placed.update(names)
 
-    group("# code: every level", [name for name in levels[0] if name in every])
+    last = longest_tail(program, map_path, [name for name in levels[0] if name in every])
+    placed.update(last)
+    group("# code: every level", [name for name in levels[0] if name in every and name not in last])
     group("# code: every level below v4, only as glibc reads glibc.cpu.hwcaps",
           [name for name in levels[1] if name in below_v4] if below_v4 else [])
     for i, names in enumerate(levels):
@@ -100,11 +139,12 @@ def code(executed_files):
         shared = set(levels[i + 1]) if i + 1 < len(levels) else set()
         group(f"# code: v{len(levels) - i} alone", [name for name in own if name not in shared] +
               [name for name in own if name in shared])
+    group("# code: every level, last, before the rest of their section", last)
 
 
 def main():
     if sys.argv[1] == "code":
-        code(sys.argv[2:])
+        code(sys.argv[2], sys.argv[3], sys.argv[4:])
         return
     mode, program, trace = sys.argv[1:4]
     table = symbols(program)
@@ -133,6 +173,9 @@ def main():
 
     print(f"start-up layout: {len(code_outside)} of the {len(code_pages)} pages of code that a run "
           f"executes lie outside it{listed(code_outside)}")
+    blocks = {page * PAGE // FAULT_AROUND for page in code_pages}
+    print(f"start-up layout: the code that a run executes lies in {len(blocks)} blocks of 64 KiB, "
+          "each mapped whole at its first fault")
     print(f"start-up layout: {len(data_outside)} of the {len(data_pages - code_pages)} pages of data "
           f"that a run reads or writes lie outside it{listed(data_outside)}; "
           f"{len(unnamed)} of those hold only data without a symbol, which no order can place")

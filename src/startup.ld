@@ -1,7 +1,8 @@
-/* The code that every run executes outside .text, beside the start of
-   .text, where the release build puts the code that a run executes
-   (src/startup.order): _init and _fini, and the stubs through which the
-   program calls the C library's string functions. */
+/* What every run touches outside the sections that src/startup.order lays
+   out, moved beside what it lays out.
+   The code: _init and _fini, and the stubs through which the program
+   calls the C library's string functions, go just before .text, where the
+   code that a run executes starts. */
 SECTIONS
 {
   .init : { KEEP (*(SORT_NONE(.init))) }
@@ -9,3 +10,13 @@ SECTIONS
   .iplt : { *(.iplt) }
 }
 INSERT BEFORE .text;
+/* The data: start-up writes the addresses of those string functions into
+   .got.plt, which lld puts after .data.rel.ro, on a page that start-up
+   writes nothing else to. Before .data.rel.ro it shares the page that
+   start-up writes first. */
+SECTIONS
+{
+  .got : { *(.got) }
+  .got.plt : { *(.got.plt) }
+}
+INSERT BEFORE .data.rel.ro;

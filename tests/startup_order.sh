@@ -1,6 +1,6 @@
 # src/startup.order fits the program: every name in it is one that the
 # program defines, and every function that a run executes, at each x86-64
-# level of bench/levels (v4 only on a CPU with AVX-512), is in it. It
+# level of bench/levels.sh (v4 only on a CPU with AVX-512), is in it. It
 # times nothing. It fails only where the build uses the glibc and g++ that
 # the order was made for (its first line); with others it says how far off
 # the order is, and passes.
@@ -27,14 +27,15 @@ note_stale() {
 }
 comm -23 "$tmp/ordered" "$tmp/defined" >"$tmp/undefined"
 note_stale "names that the program does not define" "$tmp/undefined"
-while read -r level clear; do
-    if [[ $level == v4 ]] && ! grep -qw avx512vl /proc/cpuinfo; then
-        skip "v4" "this CPU has no AVX-512"
+# shellcheck source=../bench/levels.sh
+source "$source_dir/bench/levels.sh"
+for level in "${levels[@]}"; do
+    if ! level_runs_here "$level"; then
+        skip "$level" "this CPU has no AVX-512"
         continue
     fi
-    tunables=()
-    [[ -z $clear ]] || tunables=("GLIBC_TUNABLES=glibc.cpu.hwcaps=$clear")
-    env -i "${tunables[@]}" OUT="$tmp/executed" gdb -q -batch -x "$source_dir/bench/executed.py" "$unstripped" \
+    read -r -a tunable <<<"$(level_env "$level")"
+    env -i "${tunable[@]}" OUT="$tmp/executed" gdb -q -batch -x "$source_dir/bench/executed.py" "$unstripped" \
         >/dev/null 2>&1
     # A function is in the order if any of its names is.
     while read -r names; do
@@ -42,7 +43,7 @@ while read -r level clear; do
     done <"$tmp/executed" >"$tmp/missing.$level"
     check "$level: gdb saw the run" 1 "$(grep -cx main "$tmp/executed")"
     note_stale "$level: functions that a run executes, missing" "$tmp/missing.$level"
-done < <(grep -v '^#' "$source_dir/bench/levels")
+done
 
 if [[ $made_for != "$built_with" ]]; then
     echo "the order is made for $made_for; this build uses $built_with. How far off it is:"
