@@ -174,7 +174,8 @@ def main():
     print(f"start-up layout: {len(code_outside)} of the {len(code_pages)} pages of code that a run "
           f"executes lie outside it{listed(code_outside)}")
     blocks = {page * PAGE // FAULT_AROUND for page in code_pages}
-    print(f"start-up layout: the code that a run executes lies in {len(blocks)} blocks of 64 KiB, "
+    print(f"start-up layout: the code that a run executes lies in {len(blocks)} blocks of "
+          f"{FAULT_AROUND // 1024} KiB, "
           "each mapped whole at its first fault")
     print(f"start-up layout: {len(data_outside)} of the {len(data_pages - code_pages)} pages of data "
           f"that a run reads or writes lie outside it{listed(data_outside)}; "

@@ -34,8 +34,7 @@ for level in "${levels[@]}"; do
         skip "$level" "this CPU has no AVX-512"
         continue
     fi
-    read -r -a tunable <<<"$(level_env "$level")"
-    env -i "${tunable[@]}" OUT="$tmp/executed" gdb -q -batch -x "$source_dir/bench/executed.py" "$unstripped" \
+    at_level "$level" OUT="$tmp/executed" gdb -q -batch -x "$source_dir/bench/executed.py" "$unstripped" \
         >/dev/null 2>&1
     # A function is in the order if any of its names is.
     while read -r names; do
