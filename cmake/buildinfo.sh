@@ -46,8 +46,7 @@ debian_packages() {
 # preloaded PATH: PATH is a library that LD_PRELOAD names. Its entries may
 # hold the loader's tokens, as faketime's /usr/$LIB/faketime/... does, or
 # be bare names; a token or a missing folder stands for any folder.
-preload=${LD_PRELOAD:-}
-mapfile -t preload_patterns < <(tr -s ' :' '\n' <<<"$preload" | grep . |
+mapfile -t preload_patterns < <(tr -s ' :' '\n' <<<"${LD_PRELOAD:-}" | grep . |
     sed -E 's/\$\{?(LIB|PLATFORM|ORIGIN)\}?/*/g; /\//!s/^/*\//')
 preloaded() {
     local pattern
