@@ -9,6 +9,11 @@ set -euo pipefail
 source_dir=$1 version=$2
 shift 2
 cd "$source_dir"
+# Every build runs in the one time zone and locale, whatever the caller's:
+# a tool that reads them (troff reads the zone's file for its date) then
+# reads the same files everywhere, and the record names the same packages.
+export TZ=UTC0 LC_ALL=C.UTF-8
+unset LANGUAGE
 packages=build/packages
 rm -rf "$packages"
 

@@ -20,9 +20,11 @@ git clone -q "$source_dir" "$tmp/source"
 # number of CPUs, the time (faketime), the order in which directories list
 # (disorderfs), the domain and host names, HOME, the locale, PATH, the time
 # zone and the umask. Not varied: the user and group, which needs a second
-# account and sudo.
-build="cmake --preset package && cmake --build --preset package && ctest --preset package -E '^reproducible\$'"
-reprotest --vary=-user_group --store-dir="$tmp/store" \
+# account and sudo. reprotest's time zones (GMT+12 against GMT-14) are
+# POSIX strings, for which no tool reads a file; the varied build runs in
+# one that a tool must read a zoneinfo file for.
+build='export TZ=${NAMED_ZONE:-$TZ}; '"cmake --preset package && cmake --build --preset package && ctest --preset package -E '^reproducible\$'"
+reprotest --vary=-user_group --vary=environment.variables+=NAMED_ZONE=Pacific/Kiritimati --store-dir="$tmp/store" \
     -s "$tmp/source" "$build" 'build/packages/*' >"$tmp/reprotest.log" 2>&1
 status=$?
 check "reprotest: the same packages from both builds" 0 "$status"
