@@ -2,10 +2,11 @@
    out, moved beside what it lays out.
    The code: _init and _fini, and the stubs through which the program
    calls the C library's string functions, go just before .text, where the
-   code that a run executes starts. */
+   code that a run executes starts, at the start of a 64 KiB block, which
+   Linux maps whole at its first fault. */
 SECTIONS
 {
-  .init : { KEEP (*(SORT_NONE(.init))) }
+  .init : ALIGN(0x10000) { KEEP (*(SORT_NONE(.init))) }
   .fini : { KEEP (*(SORT_NONE(.fini))) }
   .iplt : { *(.iplt) }
 }

@@ -1,0 +1,270 @@
+"""The release build's start-up layout: what a run executes, laid out
+together at the start of .text, so that start-up faults in a few blocks of
+the program rather than pages all over it.
+
+    python3 cmake/startup_layout.py order PROGRAM MAP ORDER
+        writes ORDER, lld's --symbol-ordering-file, for the program that
+        is PROGRAM unordered (with symbols; MAP is lld's map of it).
+    python3 cmake/startup_layout.py check PROGRAM ORDER [EXECUTED...]
+        checks PROGRAM, built with ORDER (with symbols): that what every
+        resolver may pick lies in the layout, and what a run executes
+        under each model lies in it, in at most MOST_BLOCKS blocks; and
+        so does what a native run executed, as each EXECUTED lists it (a
+        function a line, by its names), in blocks that it counts. Prints a line a finding, "ok: ..." or "outside: ...", and
+        exits 1 on any of the latter.
+
+What a run executes depends on the CPU: glibc picks its string functions
+and reads the cache sizes by the CPU's vendor and features. So the program
+is run under qemu-x86_64 as each model of MODELS, which answers CPUID as
+that CPU does, whatever the host, and every piece of code executed is
+logged. The order then holds:
+  1. the functions that every model runs, in the order of first entry;
+  2. each model's own, model by model, so that a CPU's run adds one group;
+  3. every other function that a string function's resolver may pick
+     (the targets of the IRELATIVE relocations' resolvers: AVX-512, RTM
+     and the rest that no emulated model takes), grouped as glibc groups
+     them, by input section (.text.evex, .text.avx.rtm, ...);
+  4. last, the executed functions of the input section with the most
+     unexecuted code after them: lld moves whole sections, and that rest
+     then lies past everything laid out.
+Nothing in it comes from the host's CPU, so any machine writes the same
+order for the same program.
+"""
+import bisect
+import re
+import subprocess
+import sys
+import tempfile
+
+# Intel at x86-64 levels 3 and 2; AMD at level 3 and an AMD-like CPU at
+# level 1 (qemu64); Hygon.
+MODELS = ["Haswell-v2", "Nehalem-v1", "EPYC-Rome-v1", "Dhyana-v1", "qemu64"]
+# On a fault in a cached file, Linux maps the aligned 64 KiB block around
+# the page; the code of a run should fit in this many of them.
+FAULT_AROUND = 65536
+MOST_BLOCKS = 3
+# What a native run executes that no emulated one shows: qemu-user before
+# 8.1 gives a program no vDSO, which glibc sets up at start; and glibc's
+# reading of the glibc.cpu.hwcaps tunable, with which bench/levels.sh
+# takes a CPU down a level.
+VDSO = ["_dl_new_object", "__calloc", "_dl_setup_hash", "_dl_add_to_namespace_list", "___pthread_mutex_lock",
+        "___pthread_mutex_unlock", "__pthread_mutex_unlock_usercnt", "_dl_lookup_symbol_x", "do_lookup_x",
+        "check_match"]
+TUNABLE = ["__minimal_malloc", "_dl_tunable_set_hwcaps"]
+# glibc's sections of the string functions that no model emulates, the
+# commonest CPUs' first: AVX-512 is on every recent x86-64 server, RTM
+# (TSX) only on older Intel CPUs whose microcode has not turned it off.
+FAMILIES = [".text.evex", ".text.evex512", ".text.avx512", ".text.avx.rtm", ".text.evex.rtm"]
+
+
+def run(*command):
+    return subprocess.run(command, capture_output=True, text=True, check=True).stdout
+
+
+class Program:
+    """The functions of a static x86-64 ELF program, from its symbols."""
+
+    def __init__(self, path):
+        self.path = path
+        self.entry = int(re.search(r"Entry point address:\s+(0x[0-9a-f]+)", run("readelf", "-h", path))[1], 16)
+        by_address, self.address = {}, {}
+        for line in run("nm", "-S", "--defined-only", path).splitlines():
+            parts = line.split()
+            self.address[parts[-1]] = int(parts[0], 16)
+            if len(parts) == 4 and parts[2] in "tTWi" and int(parts[1], 16):
+                start, size = int(parts[0], 16), int(parts[1], 16)
+                by_address.setdefault(start, [start + size, []])[1].append(parts[3])
+        self.starts = sorted(by_address)
+        self.ends = [by_address[start][0] for start in self.starts]
+        # One name a function, the same whatever the order of nm's lines.
+        self.names = [min(by_address[start][1]) for start in self.starts]
+        self.index = {name: i for i, start in enumerate(self.starts) for name in by_address[start][1]}
+
+    def function_at(self, address):
+        """The index of the function that holds ADDRESS, or None."""
+        i = bisect.bisect_right(self.starts, address) - 1
+        return i if i >= 0 and address < self.ends[i] else None
+
+    def executed(self, model):
+        """The functions that a run under MODEL executes, by index, in the
+        order of first entry."""
+        with tempfile.NamedTemporaryFile(mode="r") as log:
+            subprocess.run(["qemu-x86_64", "-cpu", model, "-d", "exec,nochain", "-D", log.name, self.path],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            found, bias = {}, None
+            for line in log:
+                # Trace 0: HOST [CS_BASE/PC/FLAGS/CFLAGS] NAME
+                pc = re.match(r"Trace \d+: \S+ \[[0-9a-f]+/([0-9a-f]+)/", line)
+                if pc:
+                    # A PIE runs where it is loaded: the first code run
+                    # is the entry point.
+                    bias = int(pc[1], 16) - self.entry if bias is None else bias
+                    found.setdefault(self.function_at(int(pc[1], 16) - bias), None)
+        found.pop(None, None)
+        return list(found)
+
+    def candidates(self):
+        """For each resolver of an IRELATIVE relocation, by index, the
+        functions that it may pick: those whose address it takes."""
+        found = {}
+        resolvers = {int(line.split()[3], 16) for line in run("readelf", "-rW", self.path).splitlines()
+                     if "R_X86_64_IRELATIV" in line}
+        for i in sorted({self.function_at(resolver) for resolver in resolvers}):
+            code = run("objdump", "-d", "--no-show-raw-insn", f"--start-address={self.starts[i]:#x}",
+                       f"--stop-address={self.ends[i]:#x}", self.path)
+            # lea 0x...(%rip),%rax        # 245a40 <__strlen_avx2>
+            targets = {self.function_at(int(target, 16)) for target in re.findall(r"lea .*# ([0-9a-f]+) <", code)}
+            found[i] = sorted(targets - {None, i})
+        return found
+
+
+def input_sections(map_path):
+    """(start, end, alignment, name) of each input section of .text in
+    lld's map, and the address of .text."""
+    found, in_text, text = [], False, None
+    for line in open(map_path):
+        # VMA, LMA, size, alignment; then an output section one blank on,
+        # an input section (FILE:(SECTION)) further in, or a symbol.
+        field = re.match(r"\s*([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)\s+(\d+)( +)(\S.*)", line)
+        if not field:
+            continue
+        if len(field[4]) == 1:
+            in_text = field[5] == ".text"
+            text = int(field[1], 16) if in_text else text
+        elif in_text and ":(" in field[5]:
+            start = int(field[1], 16)
+            found.append((start, start + int(field[2], 16), int(field[3]), field[5]))
+    return sorted(found), text
+
+
+def order(program_path, map_path, order_path):
+    program = Program(program_path)
+    runs = [program.executed(model) for model in MODELS]
+    sections, text = input_sections(map_path)
+    section_starts = [section[0] for section in sections]
+
+    def section_of(function):
+        return sections[bisect.bisect_right(section_starts, program.starts[function]) - 1]
+
+    def family(function):
+        return section_of(function)[3].split(":(")[-1].rstrip(")")
+
+    def end_of(functions, last):
+        """Where LAST ends when lld lays out the sections of FUNCTIONS in
+        their order from the start of .text."""
+        address, at = text, {}
+        for section in dict.fromkeys(map(section_of, functions + [last])):
+            start, end, alignment, _ = section
+            at[section] = address = -(-address // alignment) * alignment
+            address += end - start
+        return at[section_of(last)] + program.ends[last] - section_of(last)[0]
+
+    executed = list(dict.fromkeys(function for each in runs for function in each))
+    # The section with the most code after the last executed function in
+    # it goes after every other executed one.
+    last_end = {}
+    for function in executed:
+        section = section_of(function)
+        last_end[section] = max(last_end.get(section, 0), program.ends[function])
+    tail_section = max(last_end, key=lambda section: (section[1] - last_end[section], section[0]))
+    tail = [function for function in executed if section_of(function) == tail_section]
+
+    placed, groups = set(tail), []
+
+    def group(heading, functions):
+        functions = [function for function in dict.fromkeys(functions) if function not in placed]
+        placed.update(functions)
+        groups.append((heading, functions))
+
+    group("executed under every model", [function for function in runs[0]
+                                         if all(function in each for each in runs[1:])])
+    known = [[program.index[name] for name in names if name in program.index] for names in (VDSO, TUNABLE)]
+    group("executed natively: the vDSO's set-up", known[0])
+    for model, functions in zip(MODELS, runs):
+        group(f"executed under {model}", functions)
+    # Then what runs only as glibc reads the tunable, and what a resolver
+    # of a function that a run calls may pick on CPUs that no model stands
+    # for, their commonest first: each before the tail section as long as
+    # the tail's executed code stays in the first MOST_BLOCKS blocks, else
+    # after it.
+    candidates = program.candidates()
+    called = [function for picks in candidates.values() if set(picks) & set(executed) for function in picks]
+    rank = {name: i for i, name in enumerate(FAMILIES)}
+    called.sort(key=lambda function: (rank.get(family(function), len(rank)), family(function),
+                                      program.starts[function]))
+    limit = (text // FAULT_AROUND + MOST_BLOCKS) * FAULT_AROUND
+    laid_out = [function for _, functions in groups for function in functions]
+    tail_last = max(tail, key=lambda function: program.ends[function])
+    before, after = [], []
+    for function in known[1] + called:
+        if function not in placed and function not in before + after:
+            fits = end_of(laid_out + before + [function] + tail, tail_last) <= limit
+            (before if fits else after).append(function)
+    group("run only as glibc reads glibc.cpu.hwcaps, or picked on other CPUs", before)
+    groups.append(("executed, the rest of their section unexecuted", tail))
+    group("run only as glibc reads glibc.cpu.hwcaps, or picked on other CPUs: past the tail", after)
+    group("picked by the other resolvers", sorted((function for picks in candidates.values() for function in picks),
+                                                  key=lambda function: program.starts[function]))
+
+    with open(order_path, "w") as out:
+        for heading, functions in groups:
+            out.write(f"# {heading}\n")
+            for function in functions:
+                out.write(program.names[function] + "\n")
+
+
+def check(program_path, order_path, *executed_files):
+    program = Program(program_path)
+    names = [line.strip() for line in open(order_path) if line.strip() and not line.startswith("#")]
+    ordered = [program.index[name] for name in names if name in program.index]
+    # The laid-out part: from the code that the linker script puts before
+    # .text to the end of the last ordered function.
+    sections = {}
+    for line in run("readelf", "-SW", program_path).splitlines():
+        field = re.match(r"\s*\[\s*\d+\]\s+(\S+)\s+\S+\s+([0-9a-f]+)", line)
+        if field:
+            sections[field[1]] = int(field[2], 16)
+    low = min(sections[name] for name in (".init", ".fini", ".iplt", ".text") if name in sections)
+    high = max(program.ends[function] for function in ordered)
+    def report(inside, what, functions):
+        nonlocal failed
+        failed |= not inside
+        listed = " ".join(program.names[function] for function in functions[:8])
+        print(f"{'ok' if inside else 'outside'}: {what}{': ' + listed if listed else ''}")
+
+    print(f"ok: the layout is {low:#x}-{high:#x}")
+    unknown = [name for name in names if name not in program.index]
+    print(f"{'outside' if unknown else 'ok'}: every name in the order is a function of the program"
+          f"{': ' + ' '.join(unknown[:8]) if unknown else ''}")
+    failed = bool(unknown)
+    outside = [function for picks in program.candidates().values() for function in picks
+               if not low <= program.starts[function] < high]
+    report(not outside, "every function that a resolver may pick lies in the layout", outside)
+    def blocks(functions):
+        return len({address // FAULT_AROUND for function in functions
+                    for address in (program.starts[function], program.ends[function] - 1)})
+
+    for model in MODELS:
+        executed = program.executed(model)
+        outside = [function for function in executed if not low <= program.starts[function] < high]
+        report(not outside, f"{model}: the {len(executed)} functions that a run executes lie in it", outside)
+        report(blocks(executed) <= MOST_BLOCKS,
+               f"{model}: they lie in {blocks(executed)} blocks of 64 KiB (at most {MOST_BLOCKS})", [])
+    # A native run takes this CPU's paths, which may be the few that no
+    # model takes (RTM's, say): they lie in the layout, in blocks that
+    # are counted but not held to MOST_BLOCKS.
+    for path in executed_files:
+        functions = (program.function_at(program.address[line.split()[0]]) for line in open(path))
+        executed = [function for function in functions if function is not None]
+        outside = [function for function in executed if not low <= program.starts[function] < high]
+        name = path.rsplit("/", 1)[-1]
+        report(not outside, f"{name}: the {len(executed)} functions that a run executes lie in it, "
+               f"in {blocks(executed)} blocks of 64 KiB", outside)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "order":
+        order(*sys.argv[2:5])
+    else:
+        sys.exit(check(*sys.argv[2:]))
