@@ -62,46 +62,90 @@ def run(*command):
 
 
 class Program:
-    """The functions of a static x86-64 ELF program, from its symbols."""
+    """The functions and data of a static x86-64 ELF program, from its
+    symbols, and the data that each relocation of its code refers to, where
+    it was linked with --emit-relocs."""
 
     def __init__(self, path):
         self.path = path
-        self.entry = int(re.search(r"Entry point address:\s+(0x[0-9a-f]+)", run("readelf", "-h", path))[1], 16)
-        by_address, self.address = {}, {}
+        code, data, self.address = {}, [], {}
         for line in run("nm", "-S", "--defined-only", path).splitlines():
             parts = line.split()
-            self.address[parts[-1]] = int(parts[0], 16)
-            if len(parts) == 4 and parts[2] in "tTWi" and int(parts[1], 16):
-                start, size = int(parts[0], 16), int(parts[1], 16)
-                by_address.setdefault(start, [start + size, []])[1].append(parts[3])
-        self.starts = sorted(by_address)
-        self.ends = [by_address[start][0] for start in self.starts]
+            address = int(parts[0], 16)
+            self.address[parts[-1]] = address
+            size = int(parts[1], 16) if len(parts) == 4 else 0
+            if parts[-2] in "tTWi":
+                code.setdefault(address, [0, []])
+                code[address][0] = max(code[address][0], size)
+                code[address][1].append(parts[-1])
+            elif parts[-2] in "dDbBrRvV" and size:
+                data.append((address, address + size, parts[-1]))
+        # A function without a size (the start files' have none) ends where
+        # the next begins; a name without a size inside a function is one
+        # of its labels.
+        self.starts, self.ends, names = [], [], []
+        for start, following in zip(sorted(code), sorted(code)[1:] + [None]):
+            size, labels = code[start]
+            if self.starts and start < self.ends[-1]:
+                continue
+            self.starts.append(start)
+            self.ends.append(start + size if size else following or start + 1)
+            names.append(labels)
         # One name a function, the same whatever the order of nm's lines.
-        self.names = [min(by_address[start][1]) for start in self.starts]
-        self.index = {name: i for i, start in enumerate(self.starts) for name in by_address[start][1]}
+        self.names = [min(labels) for labels in names]
+        self.index = {name: i for i, labels in enumerate(names) for name in labels}
+        data.sort()
+        self.data_starts = [start for start, _, _ in data]
+        self.data = data
+        # The address that each relocation in the code refers to, by where
+        # it applies. A relocation relative to the instruction refers to
+        # its target less the bytes of the instruction after the field,
+        # usually 4.
+        self.refers = {}
+        section = None
+        for line in run("readelf", "-rW", path).splitlines():
+            heading = re.match(r"Relocation section '(\S+)'", line)
+            section = heading[1] if heading else section
+            field = line.split()
+            # OFFSET INFO TYPE VALUE NAME +|- ADDEND; an IFUNC's value is
+            # shown as its name.
+            if section == ".rela.text" and len(field) == 7 and field[5] in "+-" and "(" not in field[3]:
+                addend = int(field[6], 16) * (1 if field[5] == "+" else -1)
+                relative = 4 if re.search(r"PC|PLT|GOT", field[2]) else 0
+                self.refers[int(field[0], 16)] = int(field[3], 16) + addend + relative
 
     def function_at(self, address):
         """The index of the function that holds ADDRESS, or None."""
         i = bisect.bisect_right(self.starts, address) - 1
         return i if i >= 0 and address < self.ends[i] else None
 
+    def data_at(self, address):
+        """The name of the data symbol that holds ADDRESS, or None."""
+        i = bisect.bisect_right(self.data_starts, address) - 1
+        return self.data[i][2] if i >= 0 and address < self.data[i][1] else None
+
     def executed(self, model):
         """The functions that a run under MODEL executes, by index, in the
-        order of first entry."""
+        order of first entry; and the data that the instructions it
+        executes refer to, by name, in the order of first reference."""
         with tempfile.NamedTemporaryFile(mode="r") as log:
-            subprocess.run(["qemu-x86_64", "-cpu", model, "-d", "exec,nochain", "-D", log.name, self.path],
+            subprocess.run(["qemu-x86_64", "-cpu", model, "-d", "in_asm", "-D", log.name, self.path],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-            found, bias = {}, None
+            # Each piece of code, logged as it is first translated and run:
+            # 0x00250254:  48 8d 3d 25 03 00 00     leaq     0x325(%rip), %rdi
+            functions, data = {}, {}
             for line in log:
-                # Trace 0: HOST [CS_BASE/PC/FLAGS/CFLAGS] NAME
-                pc = re.match(r"Trace \d+: \S+ \[[0-9a-f]+/([0-9a-f]+)/", line)
-                if pc:
-                    # A PIE runs where it is loaded: the first code run
-                    # is the entry point.
-                    bias = int(pc[1], 16) - self.entry if bias is None else bias
-                    found.setdefault(self.function_at(int(pc[1], 16) - bias), None)
-        found.pop(None, None)
-        return list(found)
+                instruction = re.match(r"0x([0-9a-f]+):  ((?:[0-9a-f]{2} )+)", line)
+                if not instruction:
+                    continue
+                address = int(instruction[1], 16)
+                functions.setdefault(self.function_at(address), None)
+                for byte in range(address + 1, address + len(instruction[2]) // 3):
+                    if byte in self.refers:
+                        data.setdefault(self.data_at(self.refers[byte]), None)
+        functions.pop(None, None)
+        data.pop(None, None)
+        return list(functions), list(data)
 
     def candidates(self):
         """For each resolver of an IRELATIVE relocation, by index, the
@@ -139,12 +183,17 @@ def input_sections(map_path):
 
 def order(program_path, map_path, order_path):
     program = Program(program_path)
-    runs = [program.executed(model) for model in MODELS]
+    runs, data = [], {}
+    for model in MODELS:
+        functions, touched = program.executed(model)
+        runs.append(functions)
+        data.update(dict.fromkeys(touched))
     sections, text = input_sections(map_path)
     section_starts = [section[0] for section in sections]
 
     def section_of(function):
-        return sections[bisect.bisect_right(section_starts, program.starts[function]) - 1]
+        i = bisect.bisect_right(section_starts, program.starts[function]) - 1
+        return sections[i] if i >= 0 and program.starts[function] < sections[i][1] else None
 
     def family(function):
         return section_of(function)[3].split(":(")[-1].rstrip(")")
@@ -159,6 +208,8 @@ def order(program_path, map_path, order_path):
             address += end - start
         return at[section_of(last)] + program.ends[last] - section_of(last)[0]
 
+    # What lies outside .text, the linker script places.
+    runs = [[function for function in functions if section_of(function)] for functions in runs]
     executed = list(dict.fromkeys(function for each in runs for function in each))
     # The section with the most code after the last executed function in
     # it goes after every other executed one.
@@ -211,11 +262,16 @@ def order(program_path, map_path, order_path):
             out.write(f"# {heading}\n")
             for function in functions:
                 out.write(program.names[function] + "\n")
+        # The data, each in its own section, go at the start of theirs.
+        out.write("# data that the code run refers to, in the order of first reference\n")
+        for name in data:
+            out.write(name + "\n")
 
 
 def check(program_path, order_path, *executed_files):
     program = Program(program_path)
-    names = [line.strip() for line in open(order_path) if line.strip() and not line.startswith("#")]
+    lines = open(order_path).read().split("# data")[0].splitlines()
+    names = [line for line in lines if line and not line.startswith("#")]
     ordered = [program.index[name] for name in names if name in program.index]
     # The laid-out part: from the code that the linker script puts before
     # .text to the end of the last ordered function.
@@ -245,7 +301,7 @@ def check(program_path, order_path, *executed_files):
                     for address in (program.starts[function], program.ends[function] - 1)})
 
     for model in MODELS:
-        executed = program.executed(model)
+        executed = program.executed(model)[0]
         outside = [function for function in executed if not low <= program.starts[function] < high]
         report(not outside, f"{model}: the {len(executed)} functions that a run executes lie in it", outside)
         report(blocks(executed) <= MOST_BLOCKS,

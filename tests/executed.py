@@ -25,18 +25,14 @@ for line in nm.stdout.splitlines():
 
 gdb.execute("set pagination off")
 gdb.execute("starti >/dev/null")
-# A PIE runs where it is loaded: gdb stops at the entry point.
-entry = int(subprocess.run(["readelf", "-h", program], capture_output=True, text=True, check=True).stdout
-            .split("Entry point address:")[1].split()[0], 16)
-bias = int(gdb.parse_and_eval("$pc")) - entry
 for address in names:
-    gdb.Breakpoint(f"*{address + bias:#x}", internal=True, temporary=True)
+    gdb.Breakpoint(f"*{address:#x}", internal=True, temporary=True)
 
 entered = []
 while gdb.selected_inferior().pid:
     gdb.execute("continue", to_string=True)
     if gdb.selected_inferior().pid:
-        entered.append(int(gdb.parse_and_eval("$pc")) - bias)
+        entered.append(int(gdb.parse_and_eval("$pc")))
 
 with open(os.environ["OUT"], "w") as out:
     # The entry point, where gdb stopped before any breakpoint was set.
