@@ -1,5 +1,5 @@
-/* What every run touches outside the sections that src/startup.order lays
-   out, moved beside what it lays out.
+/* What every run touches outside the sections that the start-up order lays
+   out (cmake/startup_layout.py), moved beside what it lays out.
    The code: _init and _fini, and the stubs through which the program
    calls the C library's string functions, go just before .text, where the
    code that a run executes starts, at the start of a 64 KiB block, which
