@@ -15,7 +15,7 @@ program, models = sys.argv[1], sys.argv[2:]
 for model in models:
     with tempfile.NamedTemporaryFile(mode="r") as log:
         subprocess.run(["qemu-x86_64", "-cpu", model, "-d", "in_asm,exec,nochain", "-D", log.name, program],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, env={})
         # Each piece of code is logged once as it is translated, an
         # instruction a line, and each time it runs, by its address.
         in_piece, start, cpuids, count = False, None, {}, 0

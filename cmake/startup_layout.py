@@ -129,8 +129,10 @@ class Program:
         order of first entry; and the data that the instructions it
         executes refer to, by name, in the order of first reference."""
         with tempfile.NamedTemporaryFile(mode="r") as log:
+            # In an empty environment: the caller's GLIBC_TUNABLES, say,
+            # would change what glibc runs.
             subprocess.run(["qemu-x86_64", "-cpu", model, "-d", "in_asm", "-D", log.name, self.path],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, env={})
             # Each piece of code, logged as it is first translated and run:
             # 0x00250254:  48 8d 3d 25 03 00 00     leaq     0x325(%rip), %rdi
             functions, data = {}, {}

@@ -11,16 +11,17 @@ source "$(dirname "$0")/lib.sh"
 
 source_dir=$2
 
+# shellcheck source=../bench/levels.sh
+source "$source_dir/bench/levels.sh"
+
 # The program as the release build makes it, with its symbols: the same
-# code at the same places.
+# code at the same places, though built where glibc picks other string
+# functions for every tool of the build.
 cmake --preset release -S "$source_dir" -B "$tmp/build" -DSQUARE_TABLE_STRIP=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$tmp/build" >/dev/null
+at_level v1 PATH="$PATH" cmake --build "$tmp/build" >/dev/null
 unstripped=$tmp/build/square_table
 check "the code is the shipped program's" "$(objcopy -O binary -j .text "$bin" /dev/stdout | sha256sum)" \
     "$(objcopy -O binary -j .text "$unstripped" /dev/stdout | sha256sum)"
-
-# shellcheck source=../bench/levels.sh
-source "$source_dir/bench/levels.sh"
 native=()
 for level in "${levels[@]}"; do
     if ! level_runs_here "$level"; then
