@@ -23,7 +23,7 @@ git clone -q "$source_dir" "$tmp/source"
 # account and sudo. reprotest's time zones (GMT+12 against GMT-14) are
 # POSIX strings, for which no tool reads a file; the varied build runs in
 # one that a tool must read a zoneinfo file for.
-build='export TZ=${NAMED_ZONE:-$TZ}; '"cmake --preset package && cmake --build --preset package && ctest --preset package -E '^reproducible\$'"
+build="export TZ=\${NAMED_ZONE:-\$TZ}; cmake --preset package && cmake --build --preset package && ctest --preset package -E '^reproducible\$'"
 reprotest --vary=-user_group --vary=environment.variables+=NAMED_ZONE=Pacific/Kiritimati --store-dir="$tmp/store" \
     -s "$tmp/source" "$build" 'build/packages/*' >"$tmp/reprotest.log" 2>&1
 status=$?
