@@ -25,8 +25,9 @@ static void put_right(char *end, int width, int n)
     }
 }
 
-/* The kernel starts a process with the stack aligned as a call leaves it
- * only after the return address is pushed: realigned here. */
+/* The kernel starts a process with the stack 16-byte aligned, as it is
+ * before a call pushes its return address, and the compiler expects it as
+ * after: realigned here. */
 __attribute__((noreturn, force_align_arg_pointer)) void _start(void)
 {
     char line[] = "Quadrat von ___: ________\n";

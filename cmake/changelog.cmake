@@ -1,7 +1,7 @@
 # The version and the date of the latest release, from doc/changelog (a
 # Debian changelog), the one place where they are written. Read by CMake
 # alone, so that a source archive builds without dpkg's tools or git:
-#   changelog_version   1.0.0, from "square-table (1.0.0) unstable; ..."
+#   changelog_version   X.Y.Z, from "square-table (X.Y.Z) unstable; ..."
 #   changelog_date      2026-12-15, the entry's date as written
 #   changelog_epoch     its time in seconds since 1970, as SOURCE_DATE_EPOCH
 set(changelog ${CMAKE_CURRENT_LIST_DIR}/../doc/changelog)

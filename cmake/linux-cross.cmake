@@ -1,9 +1,11 @@
-# Cross build for Linux with Debian's cross compiler for one target,
-# chosen by its GNU triplet (the g++-TRIPLET package), such as
-# s390x-linux-gnu. The tests run the binary under qemu-user.
-if(NOT SQUARE_TABLE_TRIPLET)
-    message(FATAL_ERROR "Name the target: SQUARE_TABLE_TRIPLET=aarch64-linux-gnu, "
-        "arm-linux-gnueabihf, i686-linux-gnu, powerpc64le-linux-gnu, riscv64-linux-gnu or s390x-linux-gnu")
+# Cross build for Linux with Debian's cross compiler for one target of
+# cmake/linux-targets.txt, chosen by its GNU triplet (the g++-TRIPLET
+# package). The tests run the binary under qemu-user.
+include(${CMAKE_CURRENT_LIST_DIR}/linux-targets.cmake)
+if(NOT SQUARE_TABLE_TRIPLET IN_LIST linux_triplets)
+    list(JOIN linux_triplets ", " known)
+    message(FATAL_ERROR "Name the target, one of cmake/linux-targets.txt: SQUARE_TABLE_TRIPLET=TRIPLET, "
+        "where TRIPLET is ${known}")
 endif()
 # try_compile reads this file again, in a project of its own.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SQUARE_TABLE_TRIPLET)
@@ -18,13 +20,7 @@ if(NOT CMAKE_CXX_COMPILER)
         "apt install g++-${triplet} qemu-user")
 endif()
 
-# qemu-user names two of the processors otherwise.
-set(qemu_i686 i386)
-set(qemu_powerpc64le ppc64le)
-if(DEFINED qemu_${cpu})
-    set(cpu ${qemu_${cpu}})
-endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${cpu} -L /usr/${triplet})
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${linux_qemu_${triplet}} -L /usr/${triplet})
 
 set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -5,15 +5,13 @@
 # themselves.
 
 # Every Linux target besides amd64, by GNU triplet; each is a `cross` build.
-set(cross_triplets
-    aarch64-linux-gnu arm-linux-gnueabihf i686-linux-gnu
-    powerpc64le-linux-gnu riscv64-linux-gnu s390x-linux-gnu)
+include(cmake/linux-targets.cmake)
 set(packages ${PROJECT_SOURCE_DIR}/build/packages)
 
 include(cmake/source_date_epoch.cmake)
 add_custom_target(packages ALL
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch}
-            bash cmake/packages.sh ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${cross_triplets}
+            bash cmake/packages.sh ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${linux_triplets}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     USES_TERMINAL VERBATIM)
 

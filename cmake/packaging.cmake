@@ -62,7 +62,7 @@ else()
     configure_file(cmake/debian-control.in debian/control @ONLY)
 
     # The architecture in the file names is Debian's name for the
-    # compiler's target (amd64, arm64); without dpkg-architecture, the
+    # compiler's target (amd64, say); without dpkg-architecture, the
     # CMake processor name.
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
         OUTPUT_VARIABLE target OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

@@ -4,34 +4,45 @@ the program rather than pages all over it.
 
     python3 cmake/startup_layout.py order PROGRAM MAP ORDER
         writes ORDER, lld's --symbol-ordering-file, for the program that
-        is PROGRAM unordered (with symbols; MAP is lld's map of it).
+        is PROGRAM unordered (with symbols and --emit-relocs; MAP is
+        lld's map of it).
+    python3 cmake/startup_layout.py models
+        prints the CPU models under which it runs a program.
     python3 cmake/startup_layout.py check PROGRAM ORDER [EXECUTED...]
         checks PROGRAM, built with ORDER (with symbols): that what every
         resolver may pick lies in the layout, and what a run executes
         under each model lies in it, in at most MOST_BLOCKS blocks; and
-        so does what a native run executed, as each EXECUTED lists it (a
-        function a line, by its names), in blocks that it counts. Prints a line a finding, "ok: ..." or "outside: ...", and
-        exits 1 on any of the latter.
+        that what a native run executed, as each EXECUTED lists it (an
+        address a line, from tests/executed.py), lies in it too, in
+        blocks that it counts but does not hold to MOST_BLOCKS. Prints a
+        line a finding, "ok: ..." or "outside: ...", and exits 1 on any
+        of the latter.
 
 What a run executes depends on the CPU: glibc picks its string functions
 and reads the cache sizes by the CPU's vendor and features. So the program
 is run under qemu-x86_64 as each model of MODELS, which answers CPUID as
-that CPU does, whatever the host, and every piece of code executed is
-logged. The order then holds:
+that model does, less the features that qemu cannot emulate, whatever the
+host; every instruction run is logged. The order then holds, each group
+once:
   1. the functions that every model runs, in the order of first entry;
-  2. each model's own, model by model, so that a CPU's run adds one group;
-  3. every other function that a string function's resolver may pick
-     (the targets of the IRELATIVE relocations' resolvers: AVX-512, RTM
-     and the rest that no emulated model takes), grouped as glibc groups
-     them, by input section (.text.evex, .text.avx.rtm, ...);
-  4. last, the executed functions of the input section with the most
-     unexecuted code after them: lld moves whole sections, and that rest
-     then lies past everything laid out.
-Nothing in it comes from the host's CPU, so any machine writes the same
-order for the same program.
+  2. the vDSO's set-up, which a native run executes (VDSO_SETUP);
+  3. each model's own, model by model;
+  4. what runs only as glibc reads its tunable (TUNABLE_READING), and the
+     other functions that the resolvers of the string functions that a
+     run calls may pick (AVX-512, RTM...: FAMILIES first), as many as fit
+     before the next group leaves MOST_BLOCKS blocks;
+  5. the executed functions of the input section with the most unexecuted
+     code after them: lld moves whole sections, and that rest then lies
+     past everything that a run executes;
+  6. the rest of 4, and every other function that a resolver may pick;
+  7. after DATA_HEADING, the data that the executed instructions refer
+     to, in the order of first reference.
+Nothing in it comes from the host's CPU; it does depend on the version of
+qemu, whose models and vDSO change.
 """
 import bisect
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -47,14 +58,20 @@ MOST_BLOCKS = 3
 # 8.1 gives a program no vDSO, which glibc sets up at start; and glibc's
 # reading of the glibc.cpu.hwcaps tunable, with which bench/levels.sh
 # takes a CPU down a level.
-VDSO = ["_dl_new_object", "__calloc", "_dl_setup_hash", "_dl_add_to_namespace_list", "___pthread_mutex_lock",
+VDSO_SETUP = ["_dl_new_object", "__calloc", "_dl_setup_hash", "_dl_add_to_namespace_list", "___pthread_mutex_lock",
         "___pthread_mutex_unlock", "__pthread_mutex_unlock_usercnt", "_dl_lookup_symbol_x", "do_lookup_x",
         "check_match"]
-TUNABLE = ["__minimal_malloc", "_dl_tunable_set_hwcaps"]
+TUNABLE_READING = ["__minimal_malloc", "_dl_tunable_set_hwcaps"]
+# Where the order's data begin.
+DATA_HEADING = "# data that the code run refers to, in the order of first reference"
 # glibc's sections of the string functions that no model emulates, the
 # commonest CPUs' first: AVX-512 is on every recent x86-64 server, RTM
 # (TSX) only on older Intel CPUs whose microcode has not turned it off.
 FAMILIES = [".text.evex", ".text.evex512", ".text.avx512", ".text.avx.rtm", ".text.evex.rtm"]
+
+
+# qemu-x86_64, found before the runs take away PATH.
+QEMU = shutil.which("qemu-x86_64") or "qemu-x86_64"
 
 
 def run(*command):
@@ -75,9 +92,11 @@ class Program:
             self.address[parts[-1]] = address
             size = int(parts[1], 16) if len(parts) == 4 else 0
             if parts[-2] in "tTWi":
-                code.setdefault(address, [0, []])
+                code.setdefault(address, [0, [], []])
                 code[address][0] = max(code[address][0], size)
-                code[address][1].append(parts[-1])
+                # Names with a size first: one without may be a marker
+                # that the linker defines, such as __preinit_array_end.
+                code[address][1 if size else 2].append(parts[-1])
             elif parts[-2] in "dDbBrRvV" and size:
                 data.append((address, address + size, parts[-1]))
         # A function without a size (the start files' have none) ends where
@@ -85,22 +104,21 @@ class Program:
         # of its labels.
         self.starts, self.ends, names = [], [], []
         for start, following in zip(sorted(code), sorted(code)[1:] + [None]):
-            size, labels = code[start]
+            size, sized, unsized = code[start]
             if self.starts and start < self.ends[-1]:
                 continue
             self.starts.append(start)
             self.ends.append(start + size if size else following or start + 1)
-            names.append(labels)
+            names.append(sorted(sized) + sorted(unsized))
         # One name a function, the same whatever the order of nm's lines.
-        self.names = [min(labels) for labels in names]
+        self.names = [labels[0] for labels in names]
         self.index = {name: i for i, labels in enumerate(names) for name in labels}
         data.sort()
         self.data_starts = [start for start, _, _ in data]
         self.data = data
-        # The address that each relocation in the code refers to, by where
-        # it applies. A relocation relative to the instruction refers to
-        # its target less the bytes of the instruction after the field,
-        # usually 4.
+        # What each relocation in the code refers to, by where it applies:
+        # an address, or one relative to the end of the instruction, less
+        # the field's offset (whether it is, and the address).
         self.refers = {}
         section = None
         for line in run("readelf", "-rW", path).splitlines():
@@ -111,8 +129,8 @@ class Program:
             # shown as its name.
             if section == ".rela.text" and len(field) == 7 and field[5] in "+-" and "(" not in field[3]:
                 addend = int(field[6], 16) * (1 if field[5] == "+" else -1)
-                relative = 4 if re.search(r"PC|PLT|GOT", field[2]) else 0
-                self.refers[int(field[0], 16)] = int(field[3], 16) + addend + relative
+                relative = bool(re.search(r"PC|PLT|GOT", field[2]))
+                self.refers[int(field[0], 16)] = (relative, int(field[3], 16) + addend)
 
     def function_at(self, address):
         """The index of the function that holds ADDRESS, or None."""
@@ -131,9 +149,10 @@ class Program:
         with tempfile.NamedTemporaryFile(mode="r") as log:
             # In an empty environment: the caller's GLIBC_TUNABLES, say,
             # would change what glibc runs.
-            subprocess.run(["qemu-x86_64", "-cpu", model, "-d", "in_asm", "-D", log.name, self.path],
+            subprocess.run([QEMU, "-cpu", model, "-d", "in_asm", "-D", log.name, self.path],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, env={})
-            # Each piece of code, logged as it is first translated and run:
+            # Each piece of code, logged as it is first translated and run,
+            # an instruction a line with its bytes:
             # 0x00250254:  48 8d 3d 25 03 00 00     leaq     0x325(%rip), %rdi
             functions, data = {}, {}
             for line in log:
@@ -141,12 +160,16 @@ class Program:
                 if not instruction:
                     continue
                 address = int(instruction[1], 16)
+                end = address + len(instruction[2]) // 3
                 functions.setdefault(self.function_at(address), None)
-                for byte in range(address + 1, address + len(instruction[2]) // 3):
-                    if byte in self.refers:
-                        data.setdefault(self.data_at(self.refers[byte]), None)
+                for field in range(address + 1, end):
+                    if field in self.refers:
+                        relative, target = self.refers[field]
+                        data.setdefault(self.data_at(target + (end - field if relative else 0)), None)
         functions.pop(None, None)
         data.pop(None, None)
+        if not functions:
+            sys.exit(f"startup_layout.py: {QEMU} logged no instruction with its bytes")
         return list(functions), list(data)
 
     def candidates(self):
@@ -231,8 +254,9 @@ def order(program_path, map_path, order_path):
 
     group("executed under every model", [function for function in runs[0]
                                          if all(function in each for each in runs[1:])])
-    known = [[program.index[name] for name in names if name in program.index] for names in (VDSO, TUNABLE)]
-    group("executed natively: the vDSO's set-up", known[0])
+    vdso_setup, tunable_reading = ([program.index[name] for name in names if name in program.index]
+                                   for names in (VDSO_SETUP, TUNABLE_READING))
+    group("executed natively: the vDSO's set-up", vdso_setup)
     for model, functions in zip(MODELS, runs):
         group(f"executed under {model}", functions)
     # Then what runs only as glibc reads the tunable, and what a resolver
@@ -241,15 +265,16 @@ def order(program_path, map_path, order_path):
     # the tail's executed code stays in the first MOST_BLOCKS blocks, else
     # after it.
     candidates = program.candidates()
-    called = [function for picks in candidates.values() if set(picks) & set(executed) for function in picks]
+    picks_of_called = [function for picks in candidates.values() if set(picks) & set(executed)
+                       for function in picks]
     rank = {name: i for i, name in enumerate(FAMILIES)}
-    called.sort(key=lambda function: (rank.get(family(function), len(rank)), family(function),
+    picks_of_called.sort(key=lambda function: (rank.get(family(function), len(rank)), family(function),
                                       program.starts[function]))
     limit = (text // FAULT_AROUND + MOST_BLOCKS) * FAULT_AROUND
     laid_out = [function for _, functions in groups for function in functions]
     tail_last = max(tail, key=lambda function: program.ends[function])
     before, after = [], []
-    for function in known[1] + called:
+    for function in tunable_reading + picks_of_called:
         if function not in placed and function not in before + after:
             fits = end_of(laid_out + before + [function] + tail, tail_last) <= limit
             (before if fits else after).append(function)
@@ -265,14 +290,14 @@ def order(program_path, map_path, order_path):
             for function in functions:
                 out.write(program.names[function] + "\n")
         # The data, each in its own section, go at the start of theirs.
-        out.write("# data that the code run refers to, in the order of first reference\n")
+        out.write(DATA_HEADING + "\n")
         for name in data:
             out.write(name + "\n")
 
 
 def check(program_path, order_path, *executed_files):
     program = Program(program_path)
-    lines = open(order_path).read().split("# data")[0].splitlines()
+    lines = open(order_path).read().split(DATA_HEADING)[0].splitlines()
     names = [line for line in lines if line and not line.startswith("#")]
     ordered = [program.index[name] for name in names if name in program.index]
     # The laid-out part: from the code that the linker script puts before
@@ -284,6 +309,7 @@ def check(program_path, order_path, *executed_files):
             sections[field[1]] = int(field[2], 16)
     low = min(sections[name] for name in (".init", ".fini", ".iplt", ".text") if name in sections)
     high = max(program.ends[function] for function in ordered)
+
     def report(inside, what, functions):
         nonlocal failed
         failed |= not inside
@@ -298,6 +324,7 @@ def check(program_path, order_path, *executed_files):
     outside = [function for picks in program.candidates().values() for function in picks
                if not low <= program.starts[function] < high]
     report(not outside, "every function that a resolver may pick lies in the layout", outside)
+
     def blocks(functions):
         return len({address // FAULT_AROUND for function in functions
                     for address in (program.starts[function], program.ends[function] - 1)})
@@ -312,7 +339,7 @@ def check(program_path, order_path, *executed_files):
     # model takes (RTM's, say): they lie in the layout, in blocks that
     # are counted but not held to MOST_BLOCKS.
     for path in executed_files:
-        functions = (program.function_at(program.address[line.split()[0]]) for line in open(path))
+        functions = (program.function_at(int(line.split()[0], 16)) for line in open(path))
         executed = [function for function in functions if function is not None]
         outside = [function for function in executed if not low <= program.starts[function] < high]
         name = path.rsplit("/", 1)[-1]
@@ -324,5 +351,7 @@ def check(program_path, order_path, *executed_files):
 if __name__ == "__main__":
     if sys.argv[1] == "order":
         order(*sys.argv[2:5])
+    elif sys.argv[1] == "models":
+        print(" ".join(MODELS))
     else:
         sys.exit(check(*sys.argv[2:]))

@@ -4,11 +4,11 @@
 
 gdb stops the program at its first instruction and puts a breakpoint that
 fires once at the start of every function in its symbol table. The run then
-goes on; each function that it enters is written to FILE, in the order of
-first entry, as the names that the symbol table gives its address. A
-valgrind tool would see other code: valgrind's virtual CPU lacks AVX-512,
-so the C library picks other string functions under it than on this
-machine.
+goes on; each function that it enters is written to FILE, a line each in
+the order of first entry: its address in hex, then the names that the
+symbol table gives it. A valgrind tool would see other code: valgrind's
+virtual CPU lacks AVX-512, so the C library picks other string functions
+under it than on this machine.
 """
 import os
 import subprocess
@@ -25,6 +25,8 @@ for line in nm.stdout.splitlines():
 
 gdb.execute("set pagination off")
 gdb.execute("starti >/dev/null")
+# The entry point, where gdb stopped before any breakpoint was set.
+entry = int(gdb.parse_and_eval("$pc"))
 for address in names:
     gdb.Breakpoint(f"*{address:#x}", internal=True, temporary=True)
 
@@ -35,7 +37,5 @@ while gdb.selected_inferior().pid:
         entered.append(int(gdb.parse_and_eval("$pc")))
 
 with open(os.environ["OUT"], "w") as out:
-    # The entry point, where gdb stopped before any breakpoint was set.
-    out.write("_start\n")
-    for address in entered:
-        out.write(" ".join(names[address]) + "\n")
+    for address in [entry] + entered:
+        out.write(f"{address:x} {' '.join(names.get(address, []))}\n")

@@ -8,7 +8,7 @@ set -u
 
 bin=$1
 # The tests of a cross build run the binary under the emulator that CMake
-# names, such as qemu-aarch64; EMULATOR is that command, a word a line, or
+# names, such as qemu-ARCH; EMULATOR is that command, a word a line, or
 # empty.
 emulator=()
 if [[ -n ${EMULATOR:-} ]]; then

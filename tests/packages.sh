@@ -74,16 +74,12 @@ check_binary() {
 }
 
 # architecture, the machine that readelf names, how to run it here, and
-# the build whose binary the package ships
-architectures=(
-    "amd64|Advanced Micro Devices X86-64||release"
-    "arm64|AArch64|qemu-aarch64|cross/aarch64-linux-gnu"
-    "armhf|ARM|qemu-arm|cross/arm-linux-gnueabihf"
-    "i386|Intel 80386|qemu-i386|cross/i686-linux-gnu"
-    "ppc64el|PowerPC64|qemu-ppc64le|cross/powerpc64le-linux-gnu"
-    "riscv64|RISC-V|qemu-riscv64|cross/riscv64-linux-gnu"
-    "s390x|IBM S/390|qemu-s390x|cross/s390x-linux-gnu"
-)
+# the build whose binary the package ships: amd64, and every target of
+# cmake/linux-targets.txt
+architectures=("amd64|Advanced Micro Devices X86-64||release")
+while read -r triplet architecture qemu machine; do
+    architectures+=("$architecture|$machine|qemu-$qemu|cross/$triplet")
+done < <(grep -v '^#' "$source_dir/cmake/linux-targets.txt")
 for entry in "${architectures[@]}"; do
     IFS='|' read -r architecture machine runner build <<<"$entry"
     tarball=$packages/${name}_$architecture.tar.gz

@@ -22,7 +22,8 @@ git clone -q "$source_dir" "$tmp/source"
 # zone and the umask. Not varied: the user and group, which needs a second
 # account and sudo. reprotest's time zones (GMT+12 against GMT-14) are
 # POSIX strings, for which no tool reads a file; the varied build runs in
-# one that a tool must read a zoneinfo file for.
+# one that a tool must read a zoneinfo file for, which the package build's
+# own fixed zone must override.
 build="export TZ=\${NAMED_ZONE:-\$TZ}; cmake --preset package && cmake --build --preset package && ctest --preset package -E '^reproducible\$'"
 reprotest --vary=-user_group --vary=environment.variables+=NAMED_ZONE=Pacific/Kiritimati --store-dir="$tmp/store" \
     -s "$tmp/source" "$build" 'build/packages/*' >"$tmp/reprotest.log" 2>&1

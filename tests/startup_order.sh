@@ -1,10 +1,10 @@
 # The release build's start-up layout fits the program on any x86-64 CPU:
 # every function that a string function's resolver may pick lies in it,
-# and so does the code that a run executes, in at most 3 blocks of 64 KiB,
-# under each CPU model that cmake/startup_layout.py emulates and natively
-# at each x86-64 level of bench/levels.sh that this CPU can run. Code is
-# judged by where it lies, so the same check holds on any host. It times
-# nothing.
+# and so does the code that a run executes: in at most 3 blocks of 64 KiB
+# under each CPU model that cmake/startup_layout.py emulates, and, in
+# blocks that are counted but not held to 3, natively at each x86-64 level
+# of bench/levels.sh that this CPU can run. Code is judged by where it
+# lies, so the same check holds on any host. It times nothing.
 #   bash tests/startup_order.sh PATH/TO/square_table SOURCE_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -20,8 +20,10 @@ source "$source_dir/bench/levels.sh"
 cmake --preset release -S "$source_dir" -B "$tmp/build" -DSQUARE_TABLE_STRIP=OFF -DBUILD_TESTING=OFF >/dev/null
 at_level v1 PATH="$PATH" cmake --build "$tmp/build" >/dev/null
 unstripped=$tmp/build/square_table
-check "the code is the shipped program's" "$(objcopy -O binary -j .text "$bin" /dev/stdout | sha256sum)" \
-    "$(objcopy -O binary -j .text "$unstripped" /dev/stdout | sha256sum)"
+objcopy -O binary -j .text "$bin" "$tmp/shipped.text"
+objcopy -O binary -j .text "$unstripped" "$tmp/unstripped.text"
+check_that "the shipped program has code" test -s "$tmp/shipped.text"
+check_file "the code is the shipped program's" "$tmp/shipped.text" "$tmp/unstripped.text"
 native=()
 for level in "${levels[@]}"; do
     if ! level_runs_here "$level"; then
@@ -30,7 +32,7 @@ for level in "${levels[@]}"; do
     fi
     at_level "$level" OUT="$tmp/natively at $level" gdb -q -batch -x "$source_dir/tests/executed.py" "$unstripped" \
         >/dev/null 2>&1
-    check "natively at $level: gdb saw the run" 1 "$(grep -cx main "$tmp/natively at $level")"
+    check "natively at $level: gdb saw the run" 1 "$(grep -cw main "$tmp/natively at $level")"
     native+=("$tmp/natively at $level")
 done
 
@@ -45,5 +47,6 @@ check "the layout holds what a run executes on every CPU" "0 []" \
 python3 "$source_dir/cmake/startup_layout.py" check "$tmp/build/square_table_unordered" "$tmp/build/startup.order" \
     >"$tmp/findings"
 check "the program without the layout fails the check" 1 "$?"
+check_that "... as its code lies outside the layout" grep -q "^outside: .* blocks of 64 KiB" "$tmp/findings"
 
 finish

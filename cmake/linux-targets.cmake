@@ -1,0 +1,9 @@
+# Reads cmake/linux-targets.txt: linux_triplets, the GNU triplets, and for
+# each, linux_qemu_TRIPLET, qemu-user's name for its processor.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/linux-targets.txt lines REGEX "^[^#]")
+set(linux_triplets)
+foreach(line IN LISTS lines)
+    string(REGEX MATCH "^([^ ]+) +([^ ]+) +([^ ]+) +(.+)$" _ "${line}")
+    list(APPEND linux_triplets ${CMAKE_MATCH_1})
+    set(linux_qemu_${CMAKE_MATCH_1} ${CMAKE_MATCH_3})
+endforeach()
