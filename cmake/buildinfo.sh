@@ -2,13 +2,12 @@
 # The record of the environment that built the packages, in the manner of
 # Debian's .buildinfo, and the check of a machine against such a record.
 #
-#   bash cmake/buildinfo.sh write SOURCE_DIR PACKAGES_DIR VERSION BUILD_DIR...
+#   bash cmake/buildinfo.sh write SOURCE_DIR PACKAGES_DIR VERSION [PACKAGE TRACE]...
 # writes PACKAGES_DIR/square-table_VERSION_ARCH.buildinfo: the commit,
 # SOURCE_DATE_EPOCH, the checksum of every package, the exact version of
-# every Debian package that a build opened or ran a file of (from strace's
-# BUILD_DIR/inputs.trace; the package that each build made is named in
-# BUILD_DIR/package), and, for each package made, the Debian packages that
-# went into it.
+# every Debian package that a build opened or ran a file of, and, for each
+# PACKAGE made, the Debian packages that went into it, from TRACE, the
+# strace log of the files that its build opened or ran.
 #
 #   bash cmake/buildinfo.sh check RECORD
 # says "same" if this machine has every Debian package of RECORD at the
@@ -21,12 +20,13 @@ export LC_ALL=C
 unset LANGUAGE
 
 # debian_packages TRACE: the Debian packages, one a line, that own a file
-# that the traced build opened or ran. Left out: what the caller's
-# environment brings into every process and no byte of a package depends
-# on, that is the libraries in LD_PRELOAD (faketime's, say) and the locales
-# and message catalogs. Debian 12 lists some files under /lib or /bin, and
-# Debian 13 under /usr/lib or /usr/bin, which are the same folders: each
-# path is asked for by both names.
+# that the traced build opened or ran, or a link on the way to it: the
+# package of /usr/bin/ld.lld, a link, and that of the linker it leads to.
+# Left out: what the caller's environment brings into every process and no
+# byte of a package depends on, that is the libraries in LD_PRELOAD
+# (faketime's, say) and the locales and message catalogs. Debian 12 lists
+# some files under /lib or /bin, and Debian 13 under /usr/lib or /usr/bin,
+# which are the same folders: each path is asked for by both names.
 debian_packages() {
     sed -nE 's/^[0-9]+ +(execve\(|open\(|openat\(AT_FDCWD, )"(\/[^"]+)".*/\2/p' "$1" | sort -u |
         grep -vE '^/usr/(share|lib)/locale/' |
@@ -34,6 +34,9 @@ debian_packages() {
             if [[ ! -f $path ]] || preloaded "$path"; then
                 continue
             fi
+            links_to "$path"
+        done | sort -u |
+        while read -r path; do
             echo "$path"
             case $path in
             /usr/bin/* | /usr/sbin/* | /usr/lib/* | /usr/lib64/*) echo "${path#/usr}" ;;
@@ -41,6 +44,19 @@ debian_packages() {
             esac
         done | { xargs -r dpkg-query -S 2>/dev/null || true; } | sed -n '/^diversion /d; s/: \/.*//p' | tr ',' '\n' |
         sed 's/^ *//' | sort -u
+}
+
+# links_to PATH: PATH, and each link that it leads through, to the file
+# itself, a path a line.
+links_to() {
+    local path=$1 target
+    echo "$path"
+    while [[ -L $path ]]; do
+        target=$(readlink "$path")
+        [[ $target == /* ]] || target=$(dirname "$path")/$target
+        path=$(realpath -s "$target")
+        echo "$path"
+    done
 }
 
 # preloaded PATH: PATH is a library that LD_PRELOAD names. Its entries may
@@ -66,7 +82,7 @@ write() {
         [[ -z $(git -C "$source_dir" status --porcelain --untracked-files=no) ]] ||
             commit+=" with uncommitted changes"
     fi
-    local build used=() record
+    local used=() record
     record=$packages/square-table_${version}_$(dpkg --print-architecture).buildinfo
     {
         echo "Format: 1.0"
@@ -81,13 +97,16 @@ write() {
             echo " $(sha256sum <"$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
         done)
         echo "Package-Inputs:"
-        for build; do
-            mapfile -t used < <(debian_packages "$build/inputs.trace" | sed 's/:.*//' | sort -u)
-            echo " $(cat "$build/package"): ${used[*]}"
+        local made=("$@")
+        while (($#)); do
+            mapfile -t used < <(debian_packages "$2" | sed 's/:.*//' | sort -u)
+            echo " $1: ${used[*]}"
+            shift 2
         done
         echo "Installed-Build-Depends:"
+        local trace
         # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
-        for build; do debian_packages "$build/inputs.trace"; done | sort -u |
+        for ((trace = 1; trace < ${#made[@]}; trace += 2)); do debian_packages "${made[trace]}"; done | sort -u |
             xargs -r dpkg-query -W -f='${binary:Package} (= ${Version})\n' |
             sed 's/:[a-z0-9]* (/ (/' | sort -u | sed 's/^/ /; $!s/$/,/'
     } >"$record.new"

@@ -6,7 +6,8 @@
 # The tarballs and the zip, whose program is linked statically, also carry
 # the notices of the code of other projects in it (cmake/notices.sh).
 #   cmake/pack.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR [HOMEPAGE]
-# HOMEPAGE, where the source is public, goes into the notices.
+# HOMEPAGE, where the source is public, goes into the notices. Its last
+# line is "made PATH", PATH the package's.
 set -euo pipefail
 
 format=$1 name=$3 homepage=${5:-}
@@ -70,6 +71,4 @@ zip)
     exit 2
     ;;
 esac
-# What this build made, for the record of the build (cmake/buildinfo.sh).
-echo "${package##*/}" >"$build/package"
 echo "made $package"

@@ -2,8 +2,8 @@
 # Makes every package in build/packages, then lists them in SHA256SUMS
 # with the record of the build environment (cmake/buildinfo.sh). For each
 # build that ships it runs that build's workflow (configure, build, test the
-# binary, pack), the build and pack steps under strace, which notes in
-# BUILD_DIR/inputs.trace every file that they open or run.
+# binary, pack), the build and pack steps under strace, which notes every
+# file that they open or run.
 #   bash cmake/packages.sh SOURCE_DIR VERSION TRIPLET...
 set -euo pipefail
 source_dir=$1 version=$2
@@ -16,27 +16,33 @@ export TZ=UTC0 LC_ALL=C.UTF-8
 unset LANGUAGE
 packages=build/packages
 rm -rf "$packages"
+traces=$(mktemp -d)
+trap 'rm -rf "$traces"' EXIT
 
-# workflow PRESET BUILD_DIR
+# workflow NAME: the workflow of the preset NAME, built from scratch, so
+# that the trace holds every tool that makes it, whatever an earlier build
+# left. Adds the package that it made and its trace to made.
+made=()
 workflow() {
-    rm -f "$2/inputs.trace"
+    local trace=$traces/$1.$((${#made[@]} / 2)) output
     cmake --preset "$1"
-    traced "$2" cmake --build --preset "$1"
+    traced "$trace" cmake --build --preset "$1" --clean-first
     ctest --preset "$1"
-    traced "$2" cmake --build --preset "$1-pack"
+    output=$(traced "$trace" cmake --build --preset "$1-pack")
+    echo "$output"
+    # The pack step ends with "made PATH".
+    made+=("$(sed -n 's|^made .*/||p' <<<"$output")" "$trace")
 }
 traced() {
-    strace -f -qq -z -e trace=execve,open,openat -e signal=none -A -o "$1/inputs.trace" "${@:2}"
+    strace -f -qq -z -e trace=execve,open,openat -e signal=none -A -o "$1" "${@:2}"
 }
 
-builds=(build/release build/deb build/windows)
-workflow release build/release
-workflow deb build/deb
-workflow windows build/windows
+workflow release
+workflow deb
+workflow windows
 for triplet; do
-    SQUARE_TABLE_TRIPLET=$triplet workflow cross "build/cross/$triplet"
-    builds+=("build/cross/$triplet")
+    SQUARE_TABLE_TRIPLET=$triplet workflow cross
 done
 
-bash cmake/buildinfo.sh write "$source_dir" "$packages" "$version" "${builds[@]}"
+bash cmake/buildinfo.sh write "$source_dir" "$packages" "$version" "${made[@]}"
 (cd "$packages" && sha256sum -- *.deb *.tar.gz *.zip *.buildinfo >SHA256SUMS)

@@ -27,6 +27,12 @@ names_if_installed() { ! dpkg-query -W "$1" >/dev/null 2>&1 || grep -q "^ $1 (= 
 for tool in libc6-dev gzip tar dpkg-dev g++-mingw-w64-x86-64-posix zip; do
     check_that "record: names $tool, if this machine has it" names_if_installed "$tool"
 done
+# ... and the packages of the compiler and the linker themselves, not only
+# of the links by which the build calls them (g++-12 as well as g++).
+for command in g++ ld.lld x86_64-w64-mingw32-g++; do
+    owner=$(dpkg-query -S "$(realpath "$(command -v "$command")")" | cut -d: -f1)
+    check_that "record: names $owner, whose file $command is" grep -q "^ $owner (= " "$record"
+done
 
 # check_tree WHAT ROOT BUILD: what every package installs, under ROOT; its
 # manual page is the one that build/BUILD made.
