@@ -2,20 +2,22 @@
 
     python3 bench/rounds.py ROUNDS COUNTS_TSV RESULTS_JSON
 
-Each round runs every command once, in a new random order, and takes the
-ratio of each command's wall time to the floor's (the first row) within
-that round, so that whatever the machine is doing at that moment weighs on
-both. A command may begin with NAME=VALUE words, which it gets in its
-environment, as in a shell; a row named NAME@LEVEL is compared with the
-row floor@LEVEL, which runs with the same environment. A command is started with posix_spawn and timed until waitpid
-returns, its output going to /dev/null. Reported: the median of the
+COUNTS_TSV holds a row a command, as bench/run writes it: name, what it
+is, where it comes from, instructions, peak RSS, minor faults, then the
+command's words, a field each. Each round runs every command once, in a
+new random order, and takes the ratio of each command's wall time to the
+floor's (the first row) within that round, so that whatever the machine
+is doing at that moment weighs on both. A command may begin with
+NAME=VALUE words, which it gets in its environment, as in a shell; a row
+named NAME@LEVEL is compared with the row floor@LEVEL, which runs with
+the same environment. A command is started with posix_spawn and timed
+until waitpid returns, its output going to /dev/null. Reported: the median of the
 ratios, their interquartile range, and the median time of each command.
 """
 import json
 import os
 import random
 import re
-import shlex
 import statistics
 import sys
 import time
@@ -25,9 +27,7 @@ rounds, counts_path, results_path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 rows = []
 with open(counts_path) as counts:
     for line in counts:
-        row, instructions, rss, faults = line.rstrip("\n").split("\t")
-        name, what, source, command = row.split("|")
-        words = shlex.split(command)
+        name, what, source, instructions, rss, faults, *words = line.rstrip("\n").split("\t")
         settings = next(i for i, word in enumerate(words) if not SETTING.fullmatch(word))
         env = dict(os.environ, **dict(word.split("=", 1) for word in words[:settings]))
         rows.append(dict(name=name, what=what, source=source, argv=words[settings:], env=env,
