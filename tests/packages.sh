@@ -10,6 +10,8 @@ source "$(dirname "$0")/lib.sh"
 
 packages=$1 source_dir=$2 version=$3
 name=square-table_$version
+# build_dir PRESET [TRIPLET]: the folder of a build, as the presets set it.
+build_dir() { SQUARE_TABLE_TRIPLET=${2:-} python3 "$source_dir/cmake/preset_dir.py" "$1"; }
 
 (cd "$packages" && sha256sum --check --strict --quiet SHA256SUMS)
 check "SHA256SUMS holds" 0 "$?"
@@ -34,10 +36,10 @@ for command in g++ ld.lld x86_64-w64-mingw32-g++; do
     check_that "record: names $owner, whose file $command is" grep -q "^ $owner (= " "$record"
 done
 
-# check_tree WHAT ROOT BUILD: what every package installs, under ROOT; its
-# manual page is the one that build/BUILD made.
+# check_tree WHAT ROOT BUILD_DIR: what every package installs, under ROOT;
+# its manual page is the one that the build in BUILD_DIR made.
 check_tree() {
-    check_file "$1: manual page" "$source_dir/build/$3/square_table.1" \
+    check_file "$1: manual page" "$3/square_table.1" \
         <(gunzip -c "$2/share/man/man1/square_table.1.gz")
     check_file "$1: changelog" "$source_dir/doc/changelog" \
         <(gunzip -c "$2/share/doc/square-table/changelog.gz")
@@ -45,13 +47,13 @@ check_tree() {
         grep -qF "$(sed -n '/^Permission/p' "$source_dir/LICENSE")" "$2/share/doc/square-table/copyright"
 }
 
-# check_notices WHAT NOTICES BUILD LIBRARY...: the notices that a package
-# with a static program carries name every file outside the build that its
-# link took code from (build/BUILD/square_table.map), among them each
-# LIBRARY, and hold in full the copyright file of every package that they
-# name.
+# check_notices WHAT NOTICES BUILD_DIR LIBRARY...: the notices that a
+# package with a static program carries name every file outside the build
+# that its link took code from (BUILD_DIR/square_table.map), among them
+# each LIBRARY, and hold in full the copyright file of every package that
+# they name.
 check_notices() {
-    local notices=$tmp/notices build=$source_dir/build/$3 file package library
+    local notices=$tmp/notices build=$3 file package library
     tr -d '\r' <"$2" >"$notices"
     local linked=()
     mapfile -t linked < <(grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$build/square_table.map" |
@@ -71,20 +73,20 @@ check_notices() {
 holds_in_full() { [[ $(<"$1") == *"$(<"$2")"* ]]; }
 
 # check_binary WHAT BINARY TESTED [RUNNER]: the packaged BINARY, run by
-# RUNNER if it needs one, prints the table, and it is build/TESTED, the
-# binary that the suite of its build ran against.
+# RUNNER if it needs one, prints the table, and it is TESTED, the binary
+# that the suite of its build ran against.
 check_binary() {
     run "${@:4}" "$2" </dev/null
     check_table "$1: binary"
-    check_file "$1: the binary that the suite tested" "$source_dir/build/$3" "$2"
+    check_file "$1: the binary that the suite tested" "$3" "$2"
 }
 
 # architecture, the machine that readelf names, how to run it here, and
 # the build whose binary the package ships: amd64, and every target of
 # cmake/linux-targets.txt
-architectures=("amd64|Advanced Micro Devices X86-64||release")
+architectures=("amd64|Advanced Micro Devices X86-64||$(build_dir release)")
 while read -r triplet architecture qemu machine; do
-    architectures+=("$architecture|$machine|qemu-$qemu|cross/$triplet")
+    architectures+=("$architecture|$machine|qemu-$qemu|$(build_dir cross "$triplet")")
 done < <(grep -v '^#' "$source_dir/cmake/linux-targets.txt")
 for entry in "${architectures[@]}"; do
     IFS='|' read -r architecture machine runner build <<<"$entry"
@@ -110,21 +112,22 @@ done
 zip=$packages/${name}_windows-amd64.zip
 root=$tmp/${name}_windows-amd64
 unzip -q "$zip" -d "$tmp"
-wine=(sh "$source_dir/cmake/wine.sh" "$source_dir/build/windows/wine")
-check_binary "zip" "$root/square_table.exe" windows/square_table.exe "${wine[@]}"
+windows=$(build_dir windows)
+wine=(sh "$source_dir/cmake/wine.sh" "$windows/wine")
+check_binary "zip" "$root/square_table.exe" "$windows/square_table.exe" "${wine[@]}"
 "${wine[@]}" --wait
 check "zip: the DLLs that the program needs" "ADVAPI32.dll KERNEL32.dll msvcrt.dll" \
     "$(x86_64-w64-mingw32-objdump -p "$root/square_table.exe" | sed -n 's/^\tDLL Name: //p' | sort | xargs)"
 check_file "zip: LICENSE.txt" <(crlf "$source_dir/LICENSE") "$root/LICENSE.txt"
 check_windows_manual "zip: the manual" "$root/square_table.txt"
 check "zip: notices with CR LF line ends" "" "$(grep -v $'\r$' "$root/THIRD-PARTY-NOTICES.txt")"
-check_notices "zip" "$root/THIRD-PARTY-NOTICES.txt" windows \
+check_notices "zip" "$root/THIRD-PARTY-NOTICES.txt" "$windows" \
     libstdc++.a libmingwex.a libmsvcrt.a libssp.a libpthread.a
 
 deb=$packages/${name}_amd64.deb
 dpkg-deb -x "$deb" "$tmp/deb"
-check_binary "deb" "$tmp/deb/usr/bin/square_table" deb/square_table
-check_tree "deb" "$tmp/deb/usr" deb
+check_binary "deb" "$tmp/deb/usr/bin/square_table" "$(build_dir deb)/square_table"
+check_tree "deb" "$tmp/deb/usr" "$(build_dir deb)"
 check_man_page "deb: manual page" "$tmp/deb/usr/share/man/man1/square_table.1.gz"
 
 fields=(
