@@ -59,7 +59,7 @@ check "${zip##*/}: time stamps are the commit's" "$(TZ=UTC date -d "@$(((commit_
 unzip -q "$zip" -d "$tmp/zip"
 check "square_table.exe: its header's time is the commit's" "$(TZ=UTC date -d "@$commit_time" '+%a %b %e %T %Y')" \
     "$(TZ=UTC x86_64-w64-mingw32-objdump -p "$tmp"/zip/*/square_table.exe | sed -n 's/^Time\/Date\t*//p')"
-SOURCE_DATE_EPOCH=1000000000 bash "$source_dir/cmake/pack.sh" deb "$(python3 "$source_dir/cmake/preset_dir.py" deb)" \
+SOURCE_DATE_EPOCH=1000000000 bash "$source_dir/cmake/make_package.sh" deb "$(python3 "$source_dir/cmake/preset_dir.py" deb)" \
     "square-table_${version}_amd64" "$tmp/epoch" >/dev/null
 check "SOURCE_DATE_EPOCH is honoured" "2001-09-09 01:46:40" \
     "$(every_time_stamp "$tmp"/epoch/*.deb)"

@@ -5,7 +5,7 @@
 # comes from its name alone.
 # The tarballs and the zip, whose program is linked statically, also carry
 # the notices of the code of other projects in it (cmake/notices.sh).
-#   cmake/pack.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR [HOMEPAGE]
+#   cmake/make_package.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR [HOMEPAGE]
 # HOMEPAGE, where the source is public, goes into the notices. Its last
 # line is "made PATH", PATH the package's.
 set -euo pipefail
@@ -67,7 +67,7 @@ zip)
     (cd "$stage" && find "$name" -type f | sort | zip -q -X -D -9 "$package" -@)
     ;;
 *)
-    echo "pack.sh: unknown format: $format" >&2
+    echo "make_package.sh: unknown format: $format" >&2
     exit 2
     ;;
 esac

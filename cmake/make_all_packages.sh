@@ -4,7 +4,7 @@
 # build that ships it runs that build's workflow (configure, build, test the
 # binary, pack), the build and pack steps under strace, which notes every
 # file that they open or run.
-#   bash cmake/packages.sh SOURCE_DIR VERSION TRIPLET...
+#   bash cmake/make_all_packages.sh SOURCE_DIR VERSION TRIPLET...
 set -euo pipefail
 source_dir=$1 version=$2
 shift 2

@@ -1,7 +1,7 @@
 # The package build. Building it runs the workflow of each build that makes
 # a package (configure, build, test the binary, pack into build/packages),
 # then writes the record of the build environment and lists the packages
-# in SHA256SUMS (cmake/packages.sh). Its tests check the packages
+# in SHA256SUMS (cmake/make_all_packages.sh). Its tests check the packages
 # themselves.
 
 # Every Linux target besides amd64, by GNU triplet; each is a `cross` build.
@@ -9,9 +9,9 @@ include(cmake/linux-targets.cmake)
 set(packages ${PROJECT_SOURCE_DIR}/build/packages)
 
 include(cmake/source_date_epoch.cmake)
-add_custom_target(packages ALL
+add_custom_target(all_packages ALL
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch}
-            bash cmake/packages.sh ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${linux_triplets}
+            bash cmake/make_all_packages.sh ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${linux_triplets}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     USES_TERMINAL VERBATIM)
 
