@@ -10,8 +10,8 @@ set(packages ${PROJECT_SOURCE_DIR}/build/packages)
 
 include(cmake/source_date_epoch.cmake)
 add_custom_target(all_packages ALL
-    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch}
-            bash cmake/make_all_packages.sh ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${linux_triplets}
+    COMMAND bash cmake/make_all_packages.sh ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${source_date_epoch}
+            ${linux_triplets}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     USES_TERMINAL VERBATIM)
 

@@ -4,10 +4,13 @@
 # build that ships it runs that build's workflow (configure, build, test the
 # binary, pack), the build and pack steps under strace, which notes every
 # file that they open or run.
-#   bash cmake/make_all_packages.sh SOURCE_DIR VERSION TRIPLET...
+#   bash cmake/make_all_packages.sh SOURCE_DIR VERSION SOURCE_DATE_EPOCH TRIPLET...
 set -euo pipefail
 source_dir=$1 version=$2
-shift 2
+# Every build takes the one time of the packages from the environment
+# (cmake/source_date_epoch.cmake), and the record names it.
+export SOURCE_DATE_EPOCH=$3
+shift 3
 cd "$source_dir"
 # Every build runs in the one time zone and locale, whatever the caller's:
 # a tool that reads them (troff reads the zone's file for its date) then
