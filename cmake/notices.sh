@@ -15,10 +15,13 @@ unset LANGUAGE
 build=$(cd "$1" && pwd) homepage=$2
 map=$build/square_table.map owners=$build/notices.owners
 
-# The files, and the packages that own them ("package: file" a line). A
-# file that no package owns stops the build.
+# The files, and the packages that own them ("package: file" a line); a
+# link in the build, such as its start file, stands for the file it leads
+# to. A file that no package owns stops the build.
 grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$map" | sed 's/^[[:space:]]*//; s/($//' |
-    xargs -r realpath -s | grep -v "^$build/" | sort -u |
+    xargs -r realpath -s | while read -r file; do
+        if [[ $file == "$build/"* && -L $file ]]; then realpath "$file"; else echo "$file"; fi
+    done | grep -v "^$build/" | sort -u |
     xargs -r dpkg-query -S | sed 's/:[a-z0-9]*: /: /' | sort >"$owners"
 packages=$(cut -d: -f1 "$owners" | sort -u)
 

@@ -49,7 +49,8 @@ check_tree() {
 
 # check_notices WHAT NOTICES BUILD_DIR LIBRARY...: the notices that a
 # package with a static program carries name every file outside the build
-# that its link took code from (BUILD_DIR/square_table.map), among them
+# that its link took code from (BUILD_DIR/square_table.map; a link in the
+# build stands for the file it leads to), among them
 # each LIBRARY, and hold in full the copyright file of every package that
 # they name.
 check_notices() {
@@ -57,7 +58,9 @@ check_notices() {
     tr -d '\r' <"$2" >"$notices"
     local linked=()
     mapfile -t linked < <(grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$build/square_table.map" |
-        sed 's/^[[:space:]]*//; s/($//' | xargs realpath -s | grep -v "^$build/" | sort -u)
+        sed 's/^[[:space:]]*//; s/($//' | xargs realpath -s | while read -r file; do
+            if [[ $file == "$build/"* && -L $file ]]; then realpath "$file"; else echo "$file"; fi
+        done | grep -v "^$build/" | sort -u)
     for library in "${@:4}"; do
         check_that "$1: the link took code from $library" grep -q "/$library\$" <(printf '%s\n' "${linked[@]}")
     done
