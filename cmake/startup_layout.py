@@ -119,12 +119,15 @@ class Program:
         # What each relocation in the code refers to, by where it applies:
         # an address, or one relative to the end of the instruction, less
         # the field's offset (whether it is, and the address).
-        self.refers = {}
+        # And the resolvers of the IRELATIVE relocations, by address.
+        self.refers, self.resolvers = {}, set()
         section = None
         for line in run("readelf", "-rW", path).splitlines():
             heading = re.match(r"Relocation section '(\S+)'", line)
             section = heading[1] if heading else section
             field = line.split()
+            if "R_X86_64_IRELATIV" in line:
+                self.resolvers.add(int(field[3], 16))
             # OFFSET INFO TYPE VALUE NAME +|- ADDEND; an IFUNC's value is
             # shown as its name.
             if section == ".rela.text" and len(field) == 7 and field[5] in "+-" and "(" not in field[3]:
@@ -176,9 +179,7 @@ class Program:
         """For each resolver of an IRELATIVE relocation, by index, the
         functions that it may pick: those whose address it takes."""
         found = {}
-        resolvers = {int(line.split()[3], 16) for line in run("readelf", "-rW", self.path).splitlines()
-                     if "R_X86_64_IRELATIV" in line}
-        for i in sorted({self.function_at(resolver) for resolver in resolvers}):
+        for i in sorted({self.function_at(resolver) for resolver in self.resolvers}):
             code = run("objdump", "-d", "--no-show-raw-insn", f"--start-address={self.starts[i]:#x}",
                        f"--stop-address={self.ends[i]:#x}", self.path)
             # lea 0x...(%rip),%rax        # 245a40 <__strlen_avx2>
