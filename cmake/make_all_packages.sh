@@ -1,23 +1,22 @@
 #!/bin/bash
-# Makes every package in build/packages, then lists them in SHA256SUMS
+# Makes every package in PACKAGE_DIR, then lists them in SHA256SUMS
 # with the record of the build environment (cmake/buildinfo.sh). For each
 # build that ships it runs that build's workflow (configure, build, test the
 # binary, pack), the build and pack steps under strace, which notes every
 # file that they open or run.
-#   bash cmake/make_all_packages.sh SOURCE_DIR VERSION SOURCE_DATE_EPOCH TRIPLET...
+#   bash cmake/make_all_packages.sh SOURCE_DIR PACKAGE_DIR VERSION SOURCE_DATE_EPOCH TRIPLET...
 set -euo pipefail
-source_dir=$1 version=$2
+source_dir=$1 packages=$2 version=$3
 # Every build takes the one time of the packages from the environment
 # (cmake/source_date_epoch.cmake), and the record names it.
-export SOURCE_DATE_EPOCH=$3
-shift 3
+export SOURCE_DATE_EPOCH=$4
+shift 4
 cd "$source_dir"
 # Every build runs in the one time zone and locale, whatever the caller's:
 # a tool that reads them (troff reads the zone's file for its date) then
 # reads the same files everywhere, and the record names the same packages.
 export TZ=UTC0 LC_ALL=C.UTF-8
 unset LANGUAGE
-packages=build/packages
 rm -rf "$packages"
 traces=$(mktemp -d)
 trap 'rm -rf "$traces"' EXIT
@@ -28,7 +27,7 @@ trap 'rm -rf "$traces"' EXIT
 made=()
 workflow() {
     local trace=$traces/$1.$((${#made[@]} / 2)) output
-    cmake --preset "$1"
+    cmake --preset "$1" -DSQUARE_TABLE_PACKAGE_DIR="$packages"
     traced "$trace" cmake --build --preset "$1" --clean-first
     ctest --preset "$1"
     output=$(traced "$trace" cmake --build --preset "$1-pack")

@@ -5,12 +5,13 @@
 # comes from its name alone.
 # The tarballs and the zip, whose program is linked statically, also carry
 # the notices of the code of other projects in it (cmake/notices.sh).
-#   cmake/make_package.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR [HOMEPAGE]
-# HOMEPAGE, where the source is public, goes into the notices. Its last
-# line is "made PATH", PATH the package's.
+#   cmake/make_package.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR [HOMEPAGE MAP]
+# The notices need HOMEPAGE, where the source is public, and MAP, the
+# linker's map of the static program. The last line is "made PATH", PATH
+# the package's.
 set -euo pipefail
 
-format=$1 name=$3 homepage=${5:-}
+format=$1 name=$3 homepage=${5:-} map=${6:-}
 build=$(cd "$2" && pwd)
 mkdir -p "$4"
 out=$(cd "$4" && pwd)
@@ -39,7 +40,7 @@ case $format in
 tar.gz)
     install_into "$stage" "/$name"
     cp "$source_dir/LICENSE" "$stage/$name/LICENSE"
-    bash "$source_dir/cmake/notices.sh" "$build" "${homepage:?names no HOMEPAGE}" >"$stage/$name/THIRD-PARTY-NOTICES"
+    bash "$source_dir/cmake/notices.sh" "${map:?names no MAP}" "$build" "${homepage:?names no HOMEPAGE}" >"$stage/$name/THIRD-PARTY-NOTICES"
     tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
         -C "$stage" -cf - "$name" | gzip -9n >"$package"
     ;;
@@ -60,7 +61,7 @@ deb)
 zip)
     notices=$stage/$name/THIRD-PARTY-NOTICES.txt
     install_into "$stage/$name" /
-    bash "$source_dir/cmake/notices.sh" "$build" "${homepage:?names no HOMEPAGE}" | sed 's/$/\r/' >"$notices"
+    bash "$source_dir/cmake/notices.sh" "${map:?names no MAP}" "$build" "${homepage:?names no HOMEPAGE}" | sed 's/$/\r/' >"$notices"
     touch -d "@$SOURCE_DATE_EPOCH" "$notices"
     # No directory entries and no extra fields: the names, modes, times
     # and contents alone, in the order of the names.

@@ -6,24 +6,23 @@
 # For each package: its files, its source and version, and its copyright
 # file as Debian ships it; then the full text of each licence in
 # /usr/share/common-licenses that those copyright files name.
-#   bash cmake/notices.sh BUILD_DIR HOMEPAGE
+#   bash cmake/notices.sh MAP BUILD_DIR HOMEPAGE
 set -euo pipefail
 # dpkg's messages in English, which only the C locale ensures: gettext
 # honours LANGUAGE over any other locale.
 export LC_ALL=C
 unset LANGUAGE
-build=$(cd "$1" && pwd) homepage=$2
-map=$build/square_table.map owners=$build/notices.owners
+map=$1 build=$(cd "$2" && pwd) homepage=$3
 
 # The files, and the packages that own them ("package: file" a line); a
 # link in the build, such as its start file, stands for the file it leads
 # to. A file that no package owns stops the build.
-grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$map" | sed 's/^[[:space:]]*//; s/($//' |
+owners=$(grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$map" | sed 's/^[[:space:]]*//; s/($//' |
     xargs -r realpath -s | while read -r file; do
         if [[ $file == "$build/"* && -L $file ]]; then realpath "$file"; else echo "$file"; fi
     done | grep -v "^$build/" | sort -u |
-    xargs -r dpkg-query -S | sed 's/:[a-z0-9]*: /: /' | sort >"$owners"
-packages=$(cut -d: -f1 "$owners" | sort -u)
+    xargs -r dpkg-query -S | sed 's/:[a-z0-9]*: /: /' | sort)
+packages=$(cut -d: -f1 <<<"$owners" | sort -u)
 
 cat <<EOF
 Notices for the code of other projects in this square_table
@@ -47,7 +46,7 @@ licences=()
 for package in $packages; do
     echo
     echo "=== $package $(dpkg-query -W -f='${Version} (source ${source:Package} ${source:Version})' "$package")"
-    sed -n "s|^$package: |  |p" "$owners"
+    sed -n "s|^$package: |  |p" <<<"$owners"
     echo
     copyright=/usr/share/doc/$package/copyright
     cat "$copyright"

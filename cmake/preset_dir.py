@@ -1,8 +1,9 @@
 """Prints the build folder of a configure preset of CMakePresets.json, as
-CMake makes it from the preset's binaryDir (or the one it inherits), so
-that scripts find a build where the presets put it.
+CMake makes it from the preset's binaryDir (or the one it inherits), or
+the folder that the cache variable VARIABLE names in it, so that scripts
+find a build, or what it makes, where the presets put it.
 
-    python3 cmake/preset_dir.py PRESET
+    python3 cmake/preset_dir.py PRESET [VARIABLE]
 """
 import json
 import os
@@ -14,20 +15,26 @@ with open(os.path.join(source_dir, "CMakePresets.json")) as presets_file:
     presets = {preset["name"]: preset for preset in json.load(presets_file)["configurePresets"]}
 
 
-def binary_dir(name):
+def setting(name, key):
+    """The value of key in the preset name, or in the first that it
+    inherits from, in order, which has one."""
     preset = presets[name]
-    if "binaryDir" in preset:
-        return preset["binaryDir"]
+    if key(preset):
+        return key(preset)
     inherited = preset.get("inherits", [])
     for parent in [inherited] if isinstance(inherited, str) else inherited:
-        found = binary_dir(parent)
+        found = setting(parent, key)
         if found:
             return found
     return None
 
 
 name = sys.argv[1]
+if len(sys.argv) > 2:
+    folder = setting(name, lambda preset: preset.get("cacheVariables", {}).get(sys.argv[2]))
+else:
+    folder = setting(name, lambda preset: preset.get("binaryDir"))
 macros = {"sourceDir": source_dir, "presetName": name}
 print(re.sub(r"\$(env)?\{([^}]*)\}",
              lambda macro: os.environ.get(macro[2], "") if macro[1] else macros[macro[2]],
-             binary_dir(name)))
+             folder))

@@ -3,7 +3,8 @@
 # machine's: each package is the same, byte for byte, or differs where its
 # record shows a Debian package that went into it at another version in
 # the root. A difference that no such package explains fails.
-#   bash tests/fresh_root.sh build/packages     (as root, after the package build)
+#   bash tests/fresh_root.sh PACKAGE_DIR     (as root, after the package build;
+#                                            relative to the checkout)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -13,9 +14,10 @@ if [[ ${2:-} != --inside ]]; then
     exit
 fi
 
-theirs=$1 ours=build/packages
+theirs=$1
 { .ci/install-deps && cmake --preset package && cmake --build --preset package; } >"$tmp/build.log" 2>&1
 status=$?
+ours=$(python3 cmake/preset_dir.py package SQUARE_TABLE_PACKAGE_DIR)
 check "the package build in the root" 0 "$status"
 ((status == 0)) || tail -n 40 "$tmp/build.log" >&2
 

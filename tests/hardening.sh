@@ -3,7 +3,7 @@
 # Windows program is hardened as Windows expects: loaded at a random
 # address from the whole 64-bit space, no code run from data, and a stack
 # protector.
-#   bash tests/hardening.sh build/packages
+#   bash tests/hardening.sh PACKAGE_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 

@@ -1,6 +1,6 @@
 # Helpers for the black-box tests. CTest runs each test as
 #   bash tests/NAME.sh PATH/TO/square_table
-# (the tests of the packages pass build/packages instead).
+# (the tests of the packages pass the folder of the packages instead).
 # A test script runs the binary, makes its checks, and ends with `finish`,
 # which fails the test if any check failed.
 

@@ -1,6 +1,6 @@
 # Debian's lintian accepts the .deb: no error, no warning, and no tag
 # hidden by an override.
-#   bash tests/lintian.sh build/packages
+#   bash tests/lintian.sh PACKAGE_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 

@@ -1,10 +1,10 @@
-# The packages in build/packages: the checksums hold, the record of the
+# The packages in PACKAGE_DIR: the checksums hold, the record of the
 # build names them and what made them, every package has the name of its
 # version and architecture, its binary is built for that architecture and
 # prints the table, and it carries the manual page, the changelog, the
 # licence and, where its program is static, the notices of the code of
 # other projects in it.
-#   bash tests/packages.sh build/packages SOURCE_DIR VERSION
+#   bash tests/packages.sh PACKAGE_DIR SOURCE_DIR VERSION
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -49,15 +49,18 @@ check_tree() {
 
 # check_notices WHAT NOTICES BUILD_DIR LIBRARY...: the notices that a
 # package with a static program carries name every file outside the build
-# that its link took code from (BUILD_DIR/square_table.map; a link in the
-# build stands for the file it leads to), among them
+# that its link took code from (the linker's map that the build in
+# BUILD_DIR writes; a link in the build stands for the file it leads to),
+# among them
 # each LIBRARY, and hold in full the copyright file of every package that
 # they name.
 check_notices() {
-    local notices=$tmp/notices build=$3 file package library
+    local notices=$tmp/notices build=$3 file package library map
     tr -d '\r' <"$2" >"$notices"
+    map=$(bash "$source_dir/cmake/link_option.sh" "$build" square_table -Map)
+    check_that "$1: the build wrote a linker's map" test -s "$map"
     local linked=()
-    mapfile -t linked < <(grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$build/square_table.map" |
+    mapfile -t linked < <(grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$map" |
         sed 's/^[[:space:]]*//; s/($//' | xargs realpath -s | while read -r file; do
             if [[ $file == "$build/"* && -L $file ]]; then realpath "$file"; else echo "$file"; fi
         done | grep -v "^$build/" | sort -u)

@@ -4,11 +4,17 @@
 # machine (doc/packaging.md names what it cannot), and finds no difference.
 # Both builds also pass every test of the packages. Every time stamp in a
 # package is the commit's, unless SOURCE_DATE_EPOCH says otherwise.
-#   bash tests/reproducible.sh build/packages SOURCE_DIR VERSION
+#   bash tests/reproducible.sh PACKAGE_DIR SOURCE_DIR VERSION
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 source_dir=$2 version=$3
+# The packages' folder in a clone of the source, where its presets put it.
+in_source=${1#"$source_dir"/}
+if [[ $in_source == /* ]]; then
+    echo "skipped: the packages, in $1, are not made in the source, $source_dir"
+    exit 77
+fi
 if ! git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null; then
     echo "skipped: $source_dir is not a git checkout with a commit"
     exit 77
@@ -26,7 +32,7 @@ git clone -q "$source_dir" "$tmp/source"
 # own fixed zone must override.
 build="export TZ=\${NAMED_ZONE:-\$TZ}; cmake --preset package && cmake --build --preset package && ctest --preset package -E '^reproducible\$'"
 reprotest --vary=-user_group --vary=environment.variables+=NAMED_ZONE=Pacific/Kiritimati --store-dir="$tmp/store" \
-    -s "$tmp/source" "$build" 'build/packages/*' >"$tmp/reprotest.log" 2>&1
+    -s "$tmp/source" "$build" "$in_source/*" >"$tmp/reprotest.log" 2>&1
 status=$?
 check "reprotest: the same packages from both builds" 0 "$status"
 # On a failure, what failed in the builds, then reprotest's own last words.
@@ -45,7 +51,7 @@ every_time_stamp() {
     esac | sort -u
 }
 
-packages=$tmp/store/control/source-root/build/packages
+packages=$tmp/store/control/source-root/$in_source
 commit_time=$(git -C "$tmp/source" log -1 --format=%ct)
 for package in "$packages"/*.{deb,tar.gz}; do
     check "${package##*/}: time stamps are the commit's" "$(TZ=UTC date -d "@$commit_time" '+%F %T')" \

@@ -20,6 +20,7 @@ source "$source_dir/bench/levels.sh"
 cmake --preset release -S "$source_dir" -B "$tmp/build" -DSQUARE_TABLE_STRIP=OFF -DBUILD_TESTING=OFF >/dev/null
 at_level v1 PATH="$PATH" cmake --build "$tmp/build" >/dev/null
 unstripped=$tmp/build/square_table
+order=$(bash "$source_dir/cmake/link_option.sh" "$tmp/build" square_table --symbol-ordering-file)
 objcopy -O binary -j .text "$bin" "$tmp/shipped.text"
 objcopy -O binary -j .text "$unstripped" "$tmp/unstripped.text"
 check_that "the shipped program has code" test -s "$tmp/shipped.text"
@@ -36,7 +37,7 @@ for level in "${levels[@]}"; do
     native+=("$tmp/natively at $level")
 done
 
-python3 "$source_dir/cmake/startup_layout.py" check "$unstripped" "$tmp/build/startup.order" "${native[@]}" \
+python3 "$source_dir/cmake/startup_layout.py" check "$unstripped" "$order" "${native[@]}" \
     >"$tmp/findings"
 status=$?
 sed 's/^/  /' "$tmp/findings"
@@ -44,7 +45,7 @@ check "the layout holds what a run executes on every CPU" "0 []" \
     "$status [$(grep "^outside: " "$tmp/findings" | cut -d: -f2 | xargs)]"
 
 # The check finds the same program linked without the order outside it.
-python3 "$source_dir/cmake/startup_layout.py" check "$tmp/build/square_table_unordered" "$tmp/build/startup.order" \
+python3 "$source_dir/cmake/startup_layout.py" check "$tmp/build/square_table_unordered" "$order" \
     >"$tmp/findings"
 check "the program without the layout fails the check" 1 "$?"
 check_that "... as its code lies outside the layout" grep -q "^outside: .* blocks of 64 KiB" "$tmp/findings"

@@ -1,7 +1,7 @@
 # The version and the date are written in one place, doc/changelog: a new
 # entry there gives the .deb, its file name and the manual page the new
 # version, and the manual page the new date, with nothing else changed.
-#   bash tests/version.sh build/packages SOURCE_DIR VERSION
+#   bash tests/version.sh PACKAGE_DIR SOURCE_DIR VERSION
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
