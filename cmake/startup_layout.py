@@ -47,13 +47,19 @@ import subprocess
 import sys
 import tempfile
 
-# Intel at x86-64 levels 3 and 2; AMD at level 3 and an AMD-like CPU at
-# level 1 (qemu64); Hygon.
-MODELS = ["Haswell-v2", "Nehalem-v1", "EPYC-Rome-v1", "Dhyana-v1", "qemu64"]
+# Intel at x86-64 levels 3 and 2; AMD at levels 3 and 2 (Bulldozer, whose
+# AVX qemu does not emulate), and an AMD-like CPU at level 1 (qemu64);
+# Hygon.
+MODELS = ["Haswell-v2", "Nehalem-v1", "EPYC-Rome-v1", "Opteron_G4-v1", "Dhyana-v1", "qemu64"]
 # On a fault in a cached file, Linux maps the aligned 64 KiB block around
 # the page; the code of a run should fit in this many of them.
 FAULT_AROUND = 65536
 MOST_BLOCKS = 3
+# The environment of a run, as a user's: start-up looks up LD_... names
+# with getenv, which calls strncmp on a variable whose name begins as one
+# of them does (an L, or LD, by glibc's version), as LOGNAME, LANG and LC_*
+# do. Nothing else in start-up reads it.
+ENVIRONMENT = {"PATH": "/usr/bin:/bin", "HOME": "/", "LOGNAME": "user"}
 # What a native run executes that no emulated one shows: qemu-user before
 # 8.1 gives a program no vDSO, which glibc sets up at start; and glibc's
 # reading of the glibc.cpu.hwcaps tunable, with which bench/levels.sh
@@ -68,6 +74,9 @@ DATA_HEADING = "# data that the code run refers to, in the order of first refere
 # commonest CPUs' first: AVX-512 is on every recent x86-64 server, RTM
 # (TSX) only on older Intel CPUs whose microcode has not turned it off.
 FAMILIES = [".text.evex", ".text.evex512", ".text.avx512", ".text.avx.rtm", ".text.evex.rtm"]
+# Picked only on Xeon Phi, whose last models came out in 2017: after all
+# the others.
+XEON_PHI_ONLY = "_no_vzeroupper"
 
 
 # qemu-x86_64, found before the runs take away PATH.
@@ -150,10 +159,10 @@ class Program:
         order of first entry; and the data that the instructions it
         executes refer to, by name, in the order of first reference."""
         with tempfile.NamedTemporaryFile(mode="r") as log:
-            # In an empty environment: the caller's GLIBC_TUNABLES, say,
-            # would change what glibc runs.
+            # In an environment of its own: the caller's GLIBC_TUNABLES,
+            # say, would change what glibc runs.
             subprocess.run([QEMU, "-cpu", model, "-d", "in_asm", "-D", log.name, self.path],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, env={})
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, env=ENVIRONMENT)
             # Each piece of code, logged as it is first translated and run,
             # an instruction a line with its bytes:
             # 0x00250254:  48 8d 3d 25 03 00 00     leaq     0x325(%rip), %rdi
@@ -269,8 +278,9 @@ def order(program_path, map_path, order_path):
     picks_of_called = [function for picks in candidates.values() if set(picks) & set(executed)
                        for function in picks]
     rank = {name: i for i, name in enumerate(FAMILIES)}
-    picks_of_called.sort(key=lambda function: (rank.get(family(function), len(rank)), family(function),
-                                      program.starts[function]))
+    picks_of_called.sort(key=lambda function: (XEON_PHI_ONLY in program.names[function],
+                                               rank.get(family(function), len(rank)), family(function),
+                                               program.starts[function]))
     limit = (text // FAULT_AROUND + MOST_BLOCKS) * FAULT_AROUND
     laid_out = [function for _, functions in groups for function in functions]
     tail_last = max(tail, key=lambda function: program.ends[function])
