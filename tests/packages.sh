@@ -35,6 +35,13 @@ for command in g++ ld.lld x86_64-w64-mingw32-g++; do
     owner=$(dpkg-query -S "$(realpath "$(command -v "$command")")" | cut -d: -f1)
     check_that "record: names $owner, whose file $command is" grep -q "^ $owner (= " "$record"
 done
+# A machine whose linker is another version builds other bytes, and the
+# check of the record says so: it names the linker's own package.
+linker=$(dpkg-query -S "$(realpath "$(command -v ld.lld)")" | cut -d: -f1)
+sed "s/^ $linker (= [^)]*)/ $linker (= 0-another)/" "$record" >"$tmp/another-linker.buildinfo"
+findings=$(bash "$source_dir/cmake/buildinfo.sh" check "$tmp/another-linker.buildinfo")
+check "record: a machine with another $linker differs" "1 differs: $linker" \
+    "$? $(grep -o "^differs: $linker" <<<"$findings")"
 
 # check_tree WHAT ROOT BUILD_DIR: what every package installs, under ROOT;
 # its manual page is the one that the build in BUILD_DIR made.
