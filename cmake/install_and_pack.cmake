@@ -78,6 +78,6 @@ add_custom_target(pack
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch}
             bash ${PROJECT_SOURCE_DIR}/cmake/make_package.sh ${SQUARE_TABLE_PACKAGE_FORMAT}
             ${CMAKE_BINARY_DIR} ${package_name}_${PROJECT_VERSION}_${architecture}
-            ${SQUARE_TABLE_PACKAGE_DIR} ${PROJECT_HOMEPAGE_URL} ${link_map}
+            ${SQUARE_TABLE_PACKAGE_DIR} "${PROJECT_HOMEPAGE_URL}" "${link_map}"
     DEPENDS square_table docs
     VERBATIM)

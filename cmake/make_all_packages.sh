@@ -17,7 +17,7 @@ cd "$source_dir"
 # reads the same files everywhere, and the record names the same packages.
 export TZ=UTC0 LC_ALL=C.UTF-8
 unset LANGUAGE
-rm -rf "$packages"
+rm -f "$packages"/*.{deb,tar.gz,zip,buildinfo} "$packages/SHA256SUMS"
 traces=$(mktemp -d)
 trap 'rm -rf "$traces"' EXIT
 

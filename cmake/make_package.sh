@@ -40,7 +40,7 @@ case $format in
 tar.gz)
     install_into "$stage" "/$name"
     cp "$source_dir/LICENSE" "$stage/$name/LICENSE"
-    bash "$source_dir/cmake/notices.sh" "${map:?names no MAP}" "$build" "${homepage:?names no HOMEPAGE}" >"$stage/$name/THIRD-PARTY-NOTICES"
+    bash "$source_dir/cmake/notices.sh" "${map:?needs MAP, the map of the link of a static build}" "$build" "${homepage:?names no HOMEPAGE}" >"$stage/$name/THIRD-PARTY-NOTICES"
     tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
         -C "$stage" -cf - "$name" | gzip -9n >"$package"
     ;;
@@ -61,7 +61,7 @@ deb)
 zip)
     notices=$stage/$name/THIRD-PARTY-NOTICES.txt
     install_into "$stage/$name" /
-    bash "$source_dir/cmake/notices.sh" "${map:?names no MAP}" "$build" "${homepage:?names no HOMEPAGE}" | sed 's/$/\r/' >"$notices"
+    bash "$source_dir/cmake/notices.sh" "${map:?needs MAP, the map of the link of a static build}" "$build" "${homepage:?names no HOMEPAGE}" | sed 's/$/\r/' >"$notices"
     touch -d "@$SOURCE_DATE_EPOCH" "$notices"
     # No directory entries and no extra fields: the names, modes, times
     # and contents alone, in the order of the names.

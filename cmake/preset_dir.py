@@ -31,9 +31,13 @@ def setting(name, key):
 
 name = sys.argv[1]
 if len(sys.argv) > 2:
+    # A cache variable's value is a string or {"type": ..., "value": ...}.
     folder = setting(name, lambda preset: preset.get("cacheVariables", {}).get(sys.argv[2]))
+    folder = folder["value"] if isinstance(folder, dict) else folder
 else:
     folder = setting(name, lambda preset: preset.get("binaryDir"))
+if not folder:
+    sys.exit(f"preset_dir.py: the preset {name} sets no {sys.argv[2] if len(sys.argv) > 2 else 'binaryDir'}")
 macros = {"sourceDir": source_dir, "presetName": name}
 print(re.sub(r"\$(env)?\{([^}]*)\}",
              lambda macro: os.environ.get(macro[2], "") if macro[1] else macros[macro[2]],

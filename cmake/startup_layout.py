@@ -47,9 +47,8 @@ import subprocess
 import sys
 import tempfile
 
-# Intel at x86-64 levels 3 and 2; AMD at levels 3 and 2 (Bulldozer, whose
-# AVX qemu does not emulate), and an AMD-like CPU at level 1 (qemu64);
-# Hygon.
+# Intel at x86-64 levels 3 and 2; AMD at levels 3 and 2 (Bulldozer: AVX
+# but not AVX2), and an AMD-like CPU at level 1 (qemu64); Hygon.
 MODELS = ["Haswell-v2", "Nehalem-v1", "EPYC-Rome-v1", "Opteron_G4-v1", "Dhyana-v1", "qemu64"]
 # On a fault in a cached file, Linux maps the aligned 64 KiB block around
 # the page; the code of a run should fit in this many of them.
@@ -57,8 +56,9 @@ FAULT_AROUND = 65536
 MOST_BLOCKS = 3
 # The environment of a run, as a user's: start-up looks up LD_... names
 # with getenv, which calls strncmp on a variable whose name begins as one
-# of them does (an L, or LD, by glibc's version), as LOGNAME, LANG and LC_*
-# do. Nothing else in start-up reads it.
+# of them does: from glibc 2.40 on, with an L, as LOGNAME, LANG and LC_*
+# do (before, with LD). No other function that start-up runs depends on
+# it. (A native run in tests/executed.py has gdb's LINES and COLUMNS.)
 ENVIRONMENT = {"PATH": "/usr/bin:/bin", "HOME": "/", "LOGNAME": "user"}
 # What a native run executes that no emulated one shows: qemu-user before
 # 8.1 gives a program no vDSO, which glibc sets up at start; and glibc's
@@ -79,7 +79,7 @@ FAMILIES = [".text.evex", ".text.evex512", ".text.avx512", ".text.avx.rtm", ".te
 XEON_PHI_ONLY = "_no_vzeroupper"
 
 
-# qemu-x86_64, found before the runs take away PATH.
+# qemu-x86_64, found on the caller's PATH, not on the runs' own.
 QEMU = shutil.which("qemu-x86_64") or "qemu-x86_64"
 
 

@@ -31,17 +31,20 @@ for tool in libc6-dev gzip tar dpkg-dev g++-mingw-w64-x86-64-posix zip; do
 done
 # ... and the packages of the compiler and the linker themselves, not only
 # of the links by which the build calls them (g++-12 as well as g++).
+declare -A owner_of
 for command in g++ ld.lld x86_64-w64-mingw32-g++; do
-    owner=$(dpkg-query -S "$(realpath "$(command -v "$command")")" | cut -d: -f1)
-    check_that "record: names $owner, whose file $command is" grep -q "^ $owner (= " "$record"
+    owner_of[$command]=$(dpkg-query -S "$(realpath "$(command -v "$command")")" | cut -d: -f1)
+    check_that "record: names ${owner_of[$command]}, whose file $command is" \
+        grep -q "^ ${owner_of[$command]} (= " "$record"
 done
 # A machine whose linker is another version builds other bytes, and the
 # check of the record says so: it names the linker's own package.
-linker=$(dpkg-query -S "$(realpath "$(command -v ld.lld)")" | cut -d: -f1)
+linker=${owner_of[ld.lld]}
 sed "s/^ $linker (= [^)]*)/ $linker (= 0-another)/" "$record" >"$tmp/another-linker.buildinfo"
 findings=$(bash "$source_dir/cmake/buildinfo.sh" check "$tmp/another-linker.buildinfo")
+status=$?
 check "record: a machine with another $linker differs" "1 differs: $linker" \
-    "$? $(grep -o "^differs: $linker" <<<"$findings")"
+    "$status $(grep -o "^differs: $linker " <<<"$findings" | xargs)"
 
 # check_tree WHAT ROOT BUILD_DIR: what every package installs, under ROOT;
 # its manual page is the one that the build in BUILD_DIR made.

@@ -9,12 +9,6 @@
 source "$(dirname "$0")/lib.sh"
 
 source_dir=$2 version=$3
-# The packages' folder in a clone of the source, where its presets put it.
-in_source=${1#"$source_dir"/}
-if [[ $in_source == /* ]]; then
-    echo "skipped: the packages, in $1, are not made in the source, $source_dir"
-    exit 77
-fi
 if ! git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null; then
     echo "skipped: $source_dir is not a git checkout with a commit"
     exit 77
@@ -22,6 +16,8 @@ fi
 unset SOURCE_DATE_EPOCH
 
 git clone -q "$source_dir" "$tmp/source"
+# The packages' folder in the clone, where its presets put it.
+in_source=$(cd "$tmp/source" && realpath --relative-to=. "$(python3 cmake/preset_dir.py package SQUARE_TABLE_PACKAGE_DIR)")
 # Varied: the environment, the build path, the kernel's name, ASLR, the
 # number of CPUs, the time (faketime), the order in which directories list
 # (disorderfs), the domain and host names, HOME, the locale, PATH, the time

@@ -21,6 +21,7 @@ cmake --preset release -S "$source_dir" -B "$tmp/build" -DSQUARE_TABLE_STRIP=OFF
 at_level v1 PATH="$PATH" cmake --build "$tmp/build" >/dev/null
 unstripped=$tmp/build/square_table
 order=$(bash "$source_dir/cmake/link_option.sh" "$tmp/build" square_table --symbol-ordering-file)
+check_that "the build links with a start-up order" test -s "$order"
 objcopy -O binary -j .text "$bin" "$tmp/shipped.text"
 objcopy -O binary -j .text "$unstripped" "$tmp/unstripped.text"
 check_that "the shipped program has code" test -s "$tmp/shipped.text"
