@@ -59,11 +59,11 @@ check_tree() {
 
 # check_notices WHAT NOTICES BUILD_DIR LIBRARY...: the notices that a
 # package with a static program carries name every file outside the build
-# that its link took code from (the linker's map that the build in
-# BUILD_DIR writes; a link in the build stands for the file it leads to),
-# among them
-# each LIBRARY, and hold in full the copyright file of every package that
-# they name.
+# that its link took code from, among them each LIBRARY, and hold in full
+# the copyright file of every package that they name. The files come from
+# the linker's map that the build in BUILD_DIR writes, read here as
+# cmake/notices.sh reads it, so that a file that notices.sh leaves out
+# shows; a link in the build stands for the file it leads to.
 check_notices() {
     local notices=$tmp/notices build=$3 file package library map
     tr -d '\r' <"$2" >"$notices"
