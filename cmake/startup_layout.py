@@ -54,12 +54,6 @@ MODELS = ["Haswell-v2", "Nehalem-v1", "EPYC-Rome-v1", "Opteron_G4-v1", "Dhyana-v
 # the page; the code of a run should fit in this many of them.
 FAULT_AROUND = 65536
 MOST_BLOCKS = 3
-# The environment of a run, as a user's: start-up looks up LD_... names
-# with getenv, which calls strncmp on a variable whose name begins as one
-# of them does: from glibc 2.40 on, with an L, as LOGNAME, LANG and LC_*
-# do (before, with LD). No other function that start-up runs depends on
-# it. (A native run in tests/executed.py has gdb's LINES and COLUMNS.)
-ENVIRONMENT = {"PATH": "/usr/bin:/bin", "HOME": "/", "LOGNAME": "user"}
 # What a native run executes that no emulated one shows: qemu-user before
 # 8.1 gives a program no vDSO, which glibc sets up at start; and glibc's
 # reading of the glibc.cpu.hwcaps tunable, with which bench/levels.sh
@@ -159,10 +153,10 @@ class Program:
         order of first entry; and the data that the instructions it
         executes refer to, by name, in the order of first reference."""
         with tempfile.NamedTemporaryFile(mode="r") as log:
-            # In an environment of its own: the caller's GLIBC_TUNABLES,
-            # say, would change what glibc runs.
+            # In an empty environment: the caller's GLIBC_TUNABLES, say,
+            # would change what glibc runs.
             subprocess.run([QEMU, "-cpu", model, "-d", "in_asm", "-D", log.name, self.path],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, env=ENVIRONMENT)
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, env={})
             # Each piece of code, logged as it is first translated and run,
             # an instruction a line with its bytes:
             # 0x00250254:  48 8d 3d 25 03 00 00     leaq     0x325(%rip), %rdi
