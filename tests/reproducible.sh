@@ -17,7 +17,7 @@ unset SOURCE_DATE_EPOCH
 
 git clone -q "$source_dir" "$tmp/source"
 # The packages' folder in the clone, where its presets put it.
-in_source=$(cd "$tmp/source" && realpath --relative-to=. "$(python3 cmake/preset_dir.py package SQUARE_TABLE_PACKAGE_DIR)")
+in_source=$(cd "$tmp/source" && realpath -m --relative-to=. "$(python3 cmake/preset_dir.py package SQUARE_TABLE_PACKAGE_DIR)")
 # Varied: the environment, the build path, the kernel's name, ASLR, the
 # number of CPUs, the time (faketime), the order in which directories list
 # (disorderfs), the domain and host names, HOME, the locale, PATH, the time
