@@ -19,8 +19,9 @@ def setting(name, key):
     """The value of key in the preset name, or in the first that it
     inherits from, in order, which has one."""
     preset = presets[name]
-    if key(preset):
-        return key(preset)
+    value = key(preset)
+    if value:
+        return value
     inherited = preset.get("inherits", [])
     for parent in [inherited] if isinstance(inherited, str) else inherited:
         found = setting(parent, key)
@@ -29,15 +30,15 @@ def setting(name, key):
     return None
 
 
-name = sys.argv[1]
-if len(sys.argv) > 2:
+name, variable = sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None
+if variable:
     # A cache variable's value is a string or {"type": ..., "value": ...}.
-    folder = setting(name, lambda preset: preset.get("cacheVariables", {}).get(sys.argv[2]))
+    folder = setting(name, lambda preset: preset.get("cacheVariables", {}).get(variable))
     folder = folder["value"] if isinstance(folder, dict) else folder
 else:
     folder = setting(name, lambda preset: preset.get("binaryDir"))
 if not folder:
-    sys.exit(f"preset_dir.py: the preset {name} sets no {sys.argv[2] if len(sys.argv) > 2 else 'binaryDir'}")
+    sys.exit(f"preset_dir.py: the preset {name} sets no {variable or 'binaryDir'}")
 macros = {"sourceDir": source_dir, "presetName": name}
 print(re.sub(r"\$(env)?\{([^}]*)\}",
              lambda macro: os.environ.get(macro[2], "") if macro[1] else macros[macro[2]],
