@@ -2,10 +2,10 @@
 together at the start of .text, so that start-up faults in a few blocks of
 the program rather than pages all over it.
 
-    python3 cmake/startup_layout.py order PROGRAM MAP ORDER
-        writes ORDER, lld's --symbol-ordering-file, for the program that
-        is PROGRAM unordered (with symbols and --emit-relocs; MAP is
-        lld's map of it).
+    python3 cmake/startup_layout.py order PROGRAM MAP ORDER SCRIPT
+        writes ORDER, lld's --symbol-ordering-file, and SCRIPT, its linker
+        script, for the program that is PROGRAM unordered (with symbols
+        and --emit-relocs; MAP is lld's map of it).
     python3 cmake/startup_layout.py models
         prints the CPU models under which it runs a program.
     python3 cmake/startup_layout.py check PROGRAM ORDER [EXECUTED...]
@@ -22,15 +22,26 @@ What a run executes depends on the CPU: glibc picks its string functions
 and reads the cache sizes by the CPU's vendor and features. So the program
 is run under qemu-x86_64 as each model of MODELS, which answers CPUID as
 that model does, less the features that qemu cannot emulate, whatever the
-host; every instruction run is logged. The order then holds, each group
+host; every instruction run is logged. The runs are in an empty
+environment, and the last model's is made again in a user's
+(USER_ENVIRONMENT), where glibc calls more of its string functions.
+
+The linker script starts a 64 KiB block with the first executed code of
+the head, the section of what every model runs with the most unexecuted
+code before it, which then lies in the block before; then _init, _fini
+and the stubs through which the program calls the string functions; then
+.text, which the order lays out. It also puts .got.plt, into which
+start-up writes the addresses of those functions, before .data.rel.ro, on
+the page that start-up writes first. The order then holds, each group
 once:
   1. the functions that every model runs, in the order of first entry;
   2. the vDSO's set-up, which a native run executes (VDSO_SETUP);
   3. each model's own, model by model;
   4. what runs only as glibc reads its tunable (TUNABLE_READING), and the
      other functions that the resolvers of the string functions that a
-     run calls may pick (AVX-512, RTM...: FAMILIES first), as many as fit
-     before the next group leaves MOST_BLOCKS blocks;
+     run calls, in either environment, may pick (AVX-512, RTM...:
+     FAMILIES first), as many as fit before the next group leaves
+     MOST_BLOCKS blocks;
   5. the executed functions of the input section with the most unexecuted
      code after them: lld moves whole sections, and that rest then lies
      past everything that a run executes;
@@ -62,12 +73,36 @@ VDSO_SETUP = ["_dl_new_object", "__calloc", "_dl_setup_hash", "_dl_add_to_namesp
         "___pthread_mutex_unlock", "__pthread_mutex_unlock_usercnt", "_dl_lookup_symbol_x", "do_lookup_x",
         "check_match"]
 TUNABLE_READING = ["__minimal_malloc", "_dl_tunable_set_hwcaps"]
+# A user's environment holds a variable whose first letter is that of
+# one that start-up looks for (LD_LIBRARY_PATH...): LANG, LOGNAME, LC_ALL.
+# glibc 2.41's getenv then calls strncmp.
+USER_ENVIRONMENT = {"LC_ALL": "C"}
+# The output section of the head, and the linker script.
+HEAD = ".text.head"
+SCRIPT = """\
+/* Written by cmake/startup_layout.py, which says why. */
+SECTIONS
+{{
+  {head} ALIGN(. + {before}, {block:#x}) - {before} : {{ {pattern} }}
+  .init : {{ KEEP (*(SORT_NONE(.init))) }}
+  .fini : {{ KEEP (*(SORT_NONE(.fini))) }}
+  .iplt : {{ *(.iplt) }}
+}}
+INSERT BEFORE .text;
+SECTIONS
+{{
+  .got : {{ *(.got) }}
+  .got.plt : {{ *(.got.plt) }}
+}}
+INSERT BEFORE .data.rel.ro;
+"""
 # Where the order's data begin.
 DATA_HEADING = "# data that the code run refers to, in the order of first reference"
-# glibc's sections of the string functions that no model emulates, the
-# commonest CPUs' first: AVX-512 is on every recent x86-64 server, RTM
-# (TSX) only on older Intel CPUs whose microcode has not turned it off.
-FAMILIES = [".text.evex", ".text.evex512", ".text.avx512", ".text.avx.rtm", ".text.evex.rtm"]
+# glibc's sections of the string functions, the commonest CPUs' first, for
+# those that no model runs: AVX-512 is on every recent x86-64 server, AVX2
+# on nearly every other x86-64 CPU, RTM (TSX) only on older Intel CPUs
+# whose microcode has not turned it off.
+FAMILIES = [".text.evex", ".text.evex512", ".text.avx512", ".text.avx", ".text.avx.rtm", ".text.evex.rtm"]
 # Picked only on Xeon Phi, whose last models came out in 2017: after all
 # the others.
 XEON_PHI_ONLY = "_no_vzeroupper"
@@ -148,15 +183,16 @@ class Program:
         i = bisect.bisect_right(self.data_starts, address) - 1
         return self.data[i][2] if i >= 0 and address < self.data[i][1] else None
 
-    def executed(self, model):
+    def executed(self, model, environment=None):
         """The functions that a run under MODEL executes, by index, in the
         order of first entry; and the data that the instructions it
         executes refer to, by name, in the order of first reference."""
         with tempfile.NamedTemporaryFile(mode="r") as log:
-            # In an empty environment: the caller's GLIBC_TUNABLES, say,
+            # Never in the caller's environment: its GLIBC_TUNABLES, say,
             # would change what glibc runs.
             subprocess.run([QEMU, "-cpu", model, "-d", "in_asm", "-D", log.name, self.path],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, env={})
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True,
+                           env=environment or {})
             # Each piece of code, logged as it is first translated and run,
             # an instruction a line with its bytes:
             # 0x00250254:  48 8d 3d 25 03 00 00     leaq     0x325(%rip), %rdi
@@ -193,8 +229,8 @@ class Program:
 
 def input_sections(map_path):
     """(start, end, alignment, name) of each input section of .text in
-    lld's map, and the address of .text."""
-    found, in_text, text = [], False, None
+    lld's map."""
+    found, in_text = [], False
     for line in open(map_path):
         # VMA, LMA, size, alignment; then an output section one blank on,
         # an input section (FILE:(SECTION)) further in, or a symbol.
@@ -203,21 +239,45 @@ def input_sections(map_path):
             continue
         if len(field[4]) == 1:
             in_text = field[5] == ".text"
-            text = int(field[1], 16) if in_text else text
         elif in_text and ":(" in field[5]:
             start = int(field[1], 16)
             found.append((start, start + int(field[2], 16), int(field[3]), field[5]))
-    return sorted(found), text
+    return sorted(found)
 
 
-def order(program_path, map_path, order_path):
+def output_sections(program_path):
+    """The address, size and alignment of each section of a program, by
+    name."""
+    found = {}
+    for line in run("readelf", "-SW", program_path).splitlines():
+        # [Nr] Name Type Address Off Size ES Flg Lk Inf Al
+        field = re.match(r"\s*\[\s*\d+\]\s+(\S+)\s+\S+\s+([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)\s.*\s(\d+)$", line)
+        if field:
+            found[field[1]] = (int(field[2], 16), int(field[3], 16), int(field[4]))
+    return found
+
+
+def pattern(section):
+    """The linker script's pattern for an input section of lld's map:
+    DIR/FILE:(SECTION) or DIR/ARCHIVE(MEMBER):(SECTION)."""
+    file, name = section.rsplit(":(", 1)
+    member = re.fullmatch(r"(.*)\((.*)\)", file)
+    file = f"{member[1].rsplit('/', 1)[-1]}:{member[2]}" if member else file.rsplit("/", 1)[-1]
+    return f"*/{file}({name.rstrip(')')})"
+
+
+def align(address, alignment):
+    return -(-address // alignment) * alignment
+
+
+def order(program_path, map_path, order_path, script_path):
     program = Program(program_path)
     runs, data = [], {}
     for model in MODELS:
         functions, touched = program.executed(model)
         runs.append(functions)
         data.update(dict.fromkeys(touched))
-    sections, text = input_sections(map_path)
+    sections = input_sections(map_path)
     section_starts = [section[0] for section in sections]
 
     def section_of(function):
@@ -227,27 +287,48 @@ def order(program_path, map_path, order_path):
     def family(function):
         return section_of(function)[3].split(":(")[-1].rstrip(")")
 
-    def end_of(functions, last):
-        """Where LAST ends when lld lays out the sections of FUNCTIONS in
-        their order from the start of .text."""
-        address, at = text, {}
-        for section in dict.fromkeys(map(section_of, functions + [last])):
-            start, end, alignment, _ = section
-            at[section] = address = -(-address // alignment) * alignment
-            address += end - start
-        return at[section_of(last)] + program.ends[last] - section_of(last)[0]
-
     # What lies outside .text, the linker script places.
     runs = [[function for function in functions if section_of(function)] for functions in runs]
     executed = list(dict.fromkeys(function for each in runs for function in each))
-    # The section with the most code after the last executed function in
-    # it goes after every other executed one.
-    last_end = {}
+    first, last_end = {}, {}
     for function in executed:
         section = section_of(function)
+        first[section] = min(first.get(section, section[1]), program.starts[function])
         last_end[section] = max(last_end.get(section, 0), program.ends[function])
-    tail_section = max(last_end, key=lambda section: (section[1] - last_end[section], section[0]))
+    # The head: of the sections of what every model runs, the one with the
+    # most unexecuted code before its first executed function, as far as
+    # its alignment lets it start before a block.
+    every = [function for function in runs[0] if all(function in each for each in runs[1:])]
+
+    def before_first(section):
+        return (first[section] - section[0]) // section[2] * section[2]
+
+    head = max(dict.fromkeys(map(section_of, every)), key=lambda section: (before_first(section), section[0]))
+    # The section with the most code after the last executed function in
+    # it goes after every other executed one: the tail.
+    tail_section = max((section for section in last_end if section != head),
+                       key=lambda section: (section[1] - last_end[section], section[0]))
     tail = [function for function in executed if section_of(function) == tail_section]
+
+    # Where .text starts, from the block that the head's executed code
+    # starts: the head, then _init, _fini and the stubs.
+    address = head[1] - head[0] - before_first(head)
+    outputs = output_sections(program_path)
+    for name in (".init", ".fini", ".iplt"):
+        if name in outputs:
+            address = align(address, outputs[name][2]) + outputs[name][1]
+    text = align(address, outputs[".text"][2])
+
+    def end_of(functions, last):
+        """Where LAST ends, from the start of the head's block, when lld
+        lays out the sections of FUNCTIONS in their order in .text."""
+        address, at = text, {}
+        for section in dict.fromkeys(map(section_of, functions + [last])):
+            if section != head:
+                start, end, alignment, _ = section
+                at[section] = address = align(address, alignment)
+                address += end - start
+        return at[section_of(last)] + program.ends[last] - section_of(last)[0]
 
     placed, groups = set(tail), []
 
@@ -256,32 +337,30 @@ def order(program_path, map_path, order_path):
         placed.update(functions)
         groups.append((heading, functions))
 
-    group("executed under every model", [function for function in runs[0]
-                                         if all(function in each for each in runs[1:])])
+    group("executed under every model", every)
     vdso_setup, tunable_reading = ([program.index[name] for name in names if name in program.index]
                                    for names in (VDSO_SETUP, TUNABLE_READING))
     group("executed natively: the vDSO's set-up", vdso_setup)
     for model, functions in zip(MODELS, runs):
         group(f"executed under {model}", functions)
     # Then what runs only as glibc reads the tunable, and what a resolver
-    # of a function that a run calls may pick on CPUs that no model stands
-    # for, their commonest first: each before the tail section as long as
-    # the tail's executed code stays in the first MOST_BLOCKS blocks, else
-    # after it.
+    # of a function that a run calls, in either environment, may pick on
+    # CPUs that no model stands for, their commonest first: each before
+    # the tail section as long as the tail's executed code stays in the
+    # first MOST_BLOCKS blocks, else after it.
+    called = set(executed) | set(program.executed(MODELS[-1], USER_ENVIRONMENT)[0])
     candidates = program.candidates()
-    picks_of_called = [function for picks in candidates.values() if set(picks) & set(executed)
-                       for function in picks]
+    picks_of_called = [function for picks in candidates.values() if set(picks) & called for function in picks]
     rank = {name: i for i, name in enumerate(FAMILIES)}
     picks_of_called.sort(key=lambda function: (XEON_PHI_ONLY in program.names[function],
                                                rank.get(family(function), len(rank)), family(function),
                                                program.starts[function]))
-    limit = (text // FAULT_AROUND + MOST_BLOCKS) * FAULT_AROUND
     laid_out = [function for _, functions in groups for function in functions]
     tail_last = max(tail, key=lambda function: program.ends[function])
     before, after = [], []
     for function in tunable_reading + picks_of_called:
         if function not in placed and function not in before + after:
-            fits = end_of(laid_out + before + [function] + tail, tail_last) <= limit
+            fits = end_of(laid_out + before + [function] + tail, tail_last) <= MOST_BLOCKS * FAULT_AROUND
             (before if fits else after).append(function)
     group("run only as glibc reads glibc.cpu.hwcaps, or picked on other CPUs", before)
     groups.append(("executed, the rest of their section unexecuted", tail))
@@ -298,6 +377,8 @@ def order(program_path, map_path, order_path):
         out.write(DATA_HEADING + "\n")
         for name in data:
             out.write(name + "\n")
+    with open(script_path, "w") as out:
+        out.write(SCRIPT.format(head=HEAD, before=before_first(head), block=FAULT_AROUND, pattern=pattern(head[3])))
 
 
 def check(program_path, order_path, *executed_files):
@@ -307,12 +388,8 @@ def check(program_path, order_path, *executed_files):
     ordered = [program.index[name] for name in names if name in program.index]
     # The laid-out part: from the code that the linker script puts before
     # .text to the end of the last ordered function.
-    sections = {}
-    for line in run("readelf", "-SW", program_path).splitlines():
-        field = re.match(r"\s*\[\s*\d+\]\s+(\S+)\s+\S+\s+([0-9a-f]+)", line)
-        if field:
-            sections[field[1]] = int(field[2], 16)
-    low = min(sections[name] for name in (".init", ".fini", ".iplt", ".text") if name in sections)
+    outputs = output_sections(program_path)
+    low = min(outputs[name][0] for name in (HEAD, ".init", ".fini", ".iplt", ".text") if name in outputs)
     high = max(program.ends[function] for function in ordered)
 
     def report(inside, what, functions):
@@ -355,7 +432,7 @@ def check(program_path, order_path, *executed_files):
 
 if __name__ == "__main__":
     if sys.argv[1] == "order":
-        order(*sys.argv[2:5])
+        order(*sys.argv[2:6])
     elif sys.argv[1] == "models":
         print(" ".join(MODELS))
     else:
