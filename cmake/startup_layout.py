@@ -1,6 +1,6 @@
 """The release build's start-up layout: what a run executes, laid out
-together at the start of .text, so that start-up faults in a few blocks of
-the program rather than pages all over it.
+together where the program's code begins, so that start-up faults in a
+few blocks of the program rather than pages all over it.
 
     python3 cmake/startup_layout.py order PROGRAM MAP ORDER SCRIPT
         writes ORDER, lld's --symbol-ordering-file, and SCRIPT, its linker
@@ -11,7 +11,8 @@ the program rather than pages all over it.
     python3 cmake/startup_layout.py check PROGRAM ORDER [EXECUTED...]
         checks PROGRAM, built with ORDER (with symbols): that what every
         resolver may pick lies in the layout, and what a run executes
-        under each model lies in it, in at most MOST_BLOCKS blocks; and
+        under each model, and under the first in a user's environment,
+        lies in it, in at most MOST_BLOCKS blocks; and
         that what a native run executed, as each EXECUTED lists it (an
         address a line, from tests/executed.py), lies in it too, in
         blocks that it counts but does not hold to MOST_BLOCKS. Prints a
@@ -23,7 +24,7 @@ and reads the cache sizes by the CPU's vendor and features. So the program
 is run under qemu-x86_64 as each model of MODELS, which answers CPUID as
 that model does, less the features that qemu cannot emulate, whatever the
 host; every instruction run is logged. The runs are in an empty
-environment, and the last model's is made again in a user's
+environment, and the first model's is made again in a user's
 (USER_ENVIRONMENT), where glibc calls more of its string functions.
 
 The linker script starts a 64 KiB block with the first executed code of
@@ -64,6 +65,7 @@ MODELS = ["Haswell-v2", "Nehalem-v1", "EPYC-Rome-v1", "Opteron_G4-v1", "Dhyana-v
 # On a fault in a cached file, Linux maps the aligned 64 KiB block around
 # the page; the code of a run should fit in this many of them.
 FAULT_AROUND = 65536
+PAGE = 4096
 MOST_BLOCKS = 3
 # What a native run executes that no emulated one shows: qemu-user before
 # 8.1 gives a program no vDSO, which glibc sets up at start; and glibc's
@@ -83,7 +85,7 @@ SCRIPT = """\
 /* Written by cmake/startup_layout.py, which says why. */
 SECTIONS
 {{
-  {head} ALIGN(. + {before}, {block:#x}) - {before} : {{ {pattern} }}
+  {head} ALIGN(. + {start}, {block:#x}) - {start} : {{ . = . + {padding}; {pattern} }}
   .init : {{ KEEP (*(SORT_NONE(.init))) }}
   .fini : {{ KEEP (*(SORT_NONE(.fini))) }}
   .iplt : {{ *(.iplt) }}
@@ -99,10 +101,11 @@ INSERT BEFORE .data.rel.ro;
 # Where the order's data begin.
 DATA_HEADING = "# data that the code run refers to, in the order of first reference"
 # glibc's sections of the string functions, the commonest CPUs' first, for
-# those that no model runs: AVX-512 is on every recent x86-64 server, AVX2
-# on nearly every other x86-64 CPU, RTM (TSX) only on older Intel CPUs
+# those that no model runs: AVX2 is on nearly every x86-64 CPU of the last
+# ten years, AVX-512 on every recent server (EVEX on Intel's, and on
+# AMD's memcpy's and memset's own), RTM (TSX) only on older Intel CPUs
 # whose microcode has not turned it off.
-FAMILIES = [".text.evex", ".text.evex512", ".text.avx512", ".text.avx", ".text.avx.rtm", ".text.evex.rtm"]
+FAMILIES = [".text.avx", ".text.evex", ".text.evex512", ".text.avx512", ".text.avx.rtm", ".text.evex.rtm"]
 # Picked only on Xeon Phi, whose last models came out in 2017: after all
 # the others.
 XEON_PHI_ONLY = "_no_vzeroupper"
@@ -290,10 +293,16 @@ def order(program_path, map_path, order_path, script_path):
     # What lies outside .text, the linker script places.
     runs = [[function for function in functions if section_of(function)] for functions in runs]
     executed = list(dict.fromkeys(function for each in runs for function in each))
+    user = program.executed(MODELS[0], USER_ENVIRONMENT)[0]
+    vdso_setup, tunable_reading = ([program.index[name] for name in names if name in program.index]
+                                   for names in (VDSO_SETUP, TUNABLE_READING))
     first, last_end = {}, {}
+    for function in executed + user + vdso_setup + tunable_reading:
+        section = section_of(function)
+        if section:
+            first[section] = min(first.get(section, section[1]), program.starts[function])
     for function in executed:
         section = section_of(function)
-        first[section] = min(first.get(section, section[1]), program.starts[function])
         last_end[section] = max(last_end.get(section, 0), program.ends[function])
     # The head: of the sections of what every model runs, the one with the
     # most unexecuted code before its first executed function, as far as
@@ -312,7 +321,8 @@ def order(program_path, map_path, order_path, script_path):
 
     # Where .text starts, from the block that the head's executed code
     # starts: the head, then _init, _fini and the stubs.
-    address = head[1] - head[0] - before_first(head)
+    lead = before_first(head)
+    address = head[1] - head[0] - lead
     outputs = output_sections(program_path)
     for name in (".init", ".fini", ".iplt"):
         if name in outputs:
@@ -338,8 +348,6 @@ def order(program_path, map_path, order_path, script_path):
         groups.append((heading, functions))
 
     group("executed under every model", every)
-    vdso_setup, tunable_reading = ([program.index[name] for name in names if name in program.index]
-                                   for names in (VDSO_SETUP, TUNABLE_READING))
     group("executed natively: the vDSO's set-up", vdso_setup)
     for model, functions in zip(MODELS, runs):
         group(f"executed under {model}", functions)
@@ -348,7 +356,7 @@ def order(program_path, map_path, order_path, script_path):
     # CPUs that no model stands for, their commonest first: each before
     # the tail section as long as the tail's executed code stays in the
     # first MOST_BLOCKS blocks, else after it.
-    called = set(executed) | set(program.executed(MODELS[-1], USER_ENVIRONMENT)[0])
+    called = set(executed) | set(user)
     candidates = program.candidates()
     picks_of_called = [function for picks in candidates.values() if set(picks) & called for function in picks]
     rank = {name: i for i, name in enumerate(FAMILIES)}
@@ -378,7 +386,11 @@ def order(program_path, map_path, order_path, script_path):
         for name in data:
             out.write(name + "\n")
     with open(script_path, "w") as out:
-        out.write(SCRIPT.format(head=HEAD, before=before_first(head), block=FAULT_AROUND, pattern=pattern(head[3])))
+        # The head's output section starts a page, so that no page holds
+        # both code and the read-only data before it: padded to one.
+        padding = -lead % PAGE
+        out.write(SCRIPT.format(head=HEAD, start=lead + padding, padding=padding, block=FAULT_AROUND,
+                                pattern=pattern(head[3])))
 
 
 def check(program_path, order_path, *executed_files):
@@ -403,6 +415,7 @@ def check(program_path, order_path, *executed_files):
     print(f"{'outside' if unknown else 'ok'}: every name in the order is a function of the program"
           f"{': ' + ' '.join(unknown[:8]) if unknown else ''}")
     failed = bool(unknown)
+    report(outputs.get(HEAD, (0, 0))[1] > 0, f"the head ({HEAD}) holds code", [])
     outside = [function for picks in program.candidates().values() for function in picks
                if not low <= program.starts[function] < high]
     report(not outside, "every function that a resolver may pick lies in the layout", outside)
@@ -411,12 +424,14 @@ def check(program_path, order_path, *executed_files):
         return len({address // FAULT_AROUND for function in functions
                     for address in (program.starts[function], program.ends[function] - 1)})
 
-    for model in MODELS:
-        executed = program.executed(model)[0]
+    user = " ".join(f"{name}={value}" for name, value in USER_ENVIRONMENT.items())
+    for model, environment, name in [(model, None, model) for model in MODELS] + [
+            (MODELS[0], USER_ENVIRONMENT, f"{MODELS[0]} with {user}")]:
+        executed = program.executed(model, environment)[0]
         outside = [function for function in executed if not low <= program.starts[function] < high]
-        report(not outside, f"{model}: the {len(executed)} functions that a run executes lie in it", outside)
+        report(not outside, f"{name}: the {len(executed)} functions that a run executes lie in it", outside)
         report(blocks(executed) <= MOST_BLOCKS,
-               f"{model}: they lie in {blocks(executed)} blocks of 64 KiB (at most {MOST_BLOCKS})", [])
+               f"{name}: they lie in {blocks(executed)} blocks of 64 KiB (at most {MOST_BLOCKS})", [])
     # A native run takes this CPU's paths, which may be the few that no
     # model takes (RTM's, say): they lie in the layout, in blocks that
     # are counted but not held to MOST_BLOCKS.

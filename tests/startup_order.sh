@@ -1,8 +1,9 @@
 # The release build's start-up layout fits the program on any x86-64 CPU:
 # every function that a string function's resolver may pick lies in it,
 # and so does the code that a run executes: in at most 3 blocks of 64 KiB
-# under each CPU model that cmake/startup_layout.py emulates, and, in
-# blocks that are counted but not held to 3, natively at each x86-64 level
+# under each CPU model that cmake/startup_layout.py emulates, and under
+# one in a user's environment; and, in blocks that are counted but not
+# held to 3, natively at each x86-64 level
 # of bench/levels.sh that this CPU can run. Code is judged by where it
 # lies, so the same check holds on any host. It times nothing.
 #   bash tests/startup_order.sh PATH/TO/square_table SOURCE_DIR
@@ -22,8 +23,8 @@ at_level v1 PATH="$PATH" cmake --build "$tmp/build" >/dev/null
 unstripped=$tmp/build/square_table
 order=$(bash "$source_dir/cmake/link_option.sh" "$tmp/build" square_table --symbol-ordering-file)
 check_that "the build links with a start-up order" test -s "$order"
-objcopy -O binary -j .text "$bin" "$tmp/shipped.text"
-objcopy -O binary -j .text "$unstripped" "$tmp/unstripped.text"
+objcopy -O binary -j .text.head -j .text "$bin" "$tmp/shipped.text"
+objcopy -O binary -j .text.head -j .text "$unstripped" "$tmp/unstripped.text"
 check_that "the shipped program has code" test -s "$tmp/shipped.text"
 check_file "the code is the shipped program's" "$tmp/shipped.text" "$tmp/unstripped.text"
 native=()
