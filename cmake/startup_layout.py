@@ -11,8 +11,9 @@ few blocks of the program rather than pages all over it.
     python3 cmake/startup_layout.py check PROGRAM ORDER [EXECUTED...]
         checks PROGRAM, built with ORDER (with symbols): that what every
         resolver may pick lies in the layout, and what a run executes
-        under each model, and under the first in a user's environment,
-        lies in it, in at most MOST_BLOCKS blocks; and
+        under each model lies in it, in at most MOST_BLOCKS blocks, and
+        in a user's environment too, in blocks that it counts and holds
+        to MOST_BLOCKS for HELD_IN_USER_ENVIRONMENT; and
         that what a native run executed, as each EXECUTED lists it (an
         address a line, from tests/executed.py), lies in it too, in
         blocks that it counts but does not hold to MOST_BLOCKS. Prints a
@@ -23,13 +24,14 @@ What a run executes depends on the CPU: glibc picks its string functions
 and reads the cache sizes by the CPU's vendor and features. So the program
 is run under qemu-x86_64 as each model of MODELS, which answers CPUID as
 that model does, less the features that qemu cannot emulate, whatever the
-host; every instruction run is logged. The runs are in an empty
-environment, and the first model's is made again in a user's
-(USER_ENVIRONMENT), where glibc calls more of its string functions.
+host; every instruction run is logged. Each model runs in an empty
+environment, and again in a user's (USER_ENVIRONMENT), where glibc calls
+more of its string functions.
 
-The linker script starts a 64 KiB block with the first executed code of
-the head, the section of what every model runs with the most unexecuted
-code before it, which then lies in the block before; then _init, _fini
+The linker script starts a 64 KiB block where the head's code begins to
+be executed, as near as its alignment allows: the head is the section of
+what every model runs with the most unexecuted code before that, which
+then lies in the block before; then _init, _fini
 and the stubs through which the program calls the string functions; then
 .text, which the order lays out. It also puts .got.plt, into which
 start-up writes the addresses of those functions, before .data.rel.ro, on
@@ -37,10 +39,11 @@ the page that start-up writes first. The order then holds, each group
 once:
   1. the functions that every model runs, in the order of first entry;
   2. the vDSO's set-up, which a native run executes (VDSO_SETUP);
-  3. each model's own, model by model;
+  3. each model's own, model by model; then what runs only in a user's
+     environment, but for the resolvers' picks;
   4. what runs only as glibc reads its tunable (TUNABLE_READING), and the
      other functions that the resolvers of the string functions that a
-     run calls, in either environment, may pick (AVX-512, RTM...:
+     run calls, in either environment, may pick (AVX2, AVX-512, RTM...:
      FAMILIES first), as many as fit before the next group leaves
      MOST_BLOCKS blocks;
   5. the executed functions of the input section with the most unexecuted
@@ -79,13 +82,16 @@ TUNABLE_READING = ["__minimal_malloc", "_dl_tunable_set_hwcaps"]
 # one that start-up looks for (LD_LIBRARY_PATH...): LANG, LOGNAME, LC_ALL.
 # glibc 2.41's getenv then calls strncmp.
 USER_ENVIRONMENT = {"LC_ALL": "C"}
+# The models of AVX2 CPUs, the commonest, whose runs in a user's
+# environment are held to MOST_BLOCKS too; the older CPUs' are counted.
+HELD_IN_USER_ENVIRONMENT = ["Haswell-v2", "EPYC-Rome-v1", "Dhyana-v1"]
 # The output section of the head, and the linker script.
 HEAD = ".text.head"
 SCRIPT = """\
 /* Written by cmake/startup_layout.py, which says why. */
 SECTIONS
 {{
-  {head} ALIGN(. + {start}, {block:#x}) - {start} : {{ . = . + {padding}; {pattern} }}
+  {head} ALIGN(. + {to_block}, {block:#x}) - {to_block} : {{ . = . + {padding}; {pattern} }}
   .init : {{ KEEP (*(SORT_NONE(.init))) }}
   .fini : {{ KEEP (*(SORT_NONE(.fini))) }}
   .iplt : {{ *(.iplt) }}
@@ -101,7 +107,8 @@ INSERT BEFORE .data.rel.ro;
 # Where the order's data begin.
 DATA_HEADING = "# data that the code run refers to, in the order of first reference"
 # glibc's sections of the string functions, the commonest CPUs' first, for
-# those that no model runs: AVX2 is on nearly every x86-64 CPU of the last
+# those that no model runs in an empty environment: AVX2 is on nearly
+# every x86-64 CPU of the last
 # ten years, AVX-512 on every recent server (EVEX on Intel's, and on
 # AMD's memcpy's and memset's own), RTM (TSX) only on older Intel CPUs
 # whose microcode has not turned it off.
@@ -275,11 +282,12 @@ def align(address, alignment):
 
 def order(program_path, map_path, order_path, script_path):
     program = Program(program_path)
-    runs, data = [], {}
+    runs, user_runs, data = [], [], {}
     for model in MODELS:
-        functions, touched = program.executed(model)
-        runs.append(functions)
-        data.update(dict.fromkeys(touched))
+        for environment, found in (({}, runs), (USER_ENVIRONMENT, user_runs)):
+            functions, touched = program.executed(model, environment)
+            found.append(functions)
+            data.update(dict.fromkeys(touched))
     sections = input_sections(map_path)
     section_starts = [section[0] for section in sections]
 
@@ -291,53 +299,62 @@ def order(program_path, map_path, order_path, script_path):
         return section_of(function)[3].split(":(")[-1].rstrip(")")
 
     # What lies outside .text, the linker script places.
-    runs = [[function for function in functions if section_of(function)] for functions in runs]
+    runs, user_runs = ([[function for function in functions if section_of(function)] for functions in each]
+                       for each in (runs, user_runs))
     executed = list(dict.fromkeys(function for each in runs for function in each))
-    user = program.executed(MODELS[0], USER_ENVIRONMENT)[0]
+    # What runs only in a user's environment: the resolvers' picks among
+    # it go with the other CPUs' picks below, the rest with what every
+    # model runs.
+    candidates = program.candidates()
+    picks = {function for each in candidates.values() for function in each}
+    in_user_environment = [function for function in dict.fromkeys(function for each in user_runs for function in each)
+                           if function not in executed]
+    user_common = [function for function in in_user_environment if function not in picks]
     vdso_setup, tunable_reading = ([program.index[name] for name in names if name in program.index]
                                    for names in (VDSO_SETUP, TUNABLE_READING))
-    first, last_end = {}, {}
-    for function in executed + user + vdso_setup + tunable_reading:
+    first_executed, last_end = {}, {}
+    for function in executed + in_user_environment + vdso_setup + tunable_reading:
         section = section_of(function)
         if section:
-            first[section] = min(first.get(section, section[1]), program.starts[function])
-    for function in executed:
+            first_executed[section] = min(first_executed.get(section, section[1]), program.starts[function])
+    for function in executed + user_common:
         section = section_of(function)
         last_end[section] = max(last_end.get(section, 0), program.ends[function])
     # The head: of the sections of what every model runs, the one with the
     # most unexecuted code before its first executed function, as far as
-    # its alignment lets it start before a block.
+    # its alignment lets it start before a block: that much, its lead,
+    # lies in the block before.
     every = [function for function in runs[0] if all(function in each for each in runs[1:])]
 
-    def before_first(section):
-        return (first[section] - section[0]) // section[2] * section[2]
+    def lead_of(section):
+        return (first_executed[section] - section[0]) // section[2] * section[2]
 
-    head = max(dict.fromkeys(map(section_of, every)), key=lambda section: (before_first(section), section[0]))
+    head = max(dict.fromkeys(map(section_of, every)), key=lambda section: (lead_of(section), section[0]))
+    lead = lead_of(head)
     # The section with the most code after the last executed function in
     # it goes after every other executed one: the tail.
     tail_section = max((section for section in last_end if section != head),
                        key=lambda section: (section[1] - last_end[section], section[0]))
-    tail = [function for function in executed if section_of(function) == tail_section]
+    tail = [function for function in executed + user_common if section_of(function) == tail_section]
 
-    # Where .text starts, from the block that the head's executed code
-    # starts: the head, then _init, _fini and the stubs.
-    lead = before_first(head)
-    address = head[1] - head[0] - lead
+    # Where .text starts, counted from the block that the head's lead
+    # ends: the rest of the head, then _init, _fini and the stubs.
+    offset = head[1] - head[0] - lead
     outputs = output_sections(program_path)
     for name in (".init", ".fini", ".iplt"):
         if name in outputs:
-            address = align(address, outputs[name][2]) + outputs[name][1]
-    text = align(address, outputs[".text"][2])
+            offset = align(offset, outputs[name][2]) + outputs[name][1]
+    text_offset = align(offset, outputs[".text"][2])
 
     def end_of(functions, last):
-        """Where LAST ends, from the start of the head's block, when lld
-        lays out the sections of FUNCTIONS in their order in .text."""
-        address, at = text, {}
+        """Where LAST ends, counted from that block, when lld lays out the
+        sections of FUNCTIONS in their order in .text."""
+        offset, at = text_offset, {}
         for section in dict.fromkeys(map(section_of, functions + [last])):
             if section != head:
                 start, end, alignment, _ = section
-                at[section] = address = align(address, alignment)
-                address += end - start
+                at[section] = offset = align(offset, alignment)
+                offset += end - start
         return at[section_of(last)] + program.ends[last] - section_of(last)[0]
 
     placed, groups = set(tail), []
@@ -351,14 +368,14 @@ def order(program_path, map_path, order_path, script_path):
     group("executed natively: the vDSO's set-up", vdso_setup)
     for model, functions in zip(MODELS, runs):
         group(f"executed under {model}", functions)
+    group("executed in a user's environment", user_common)
     # Then what runs only as glibc reads the tunable, and what a resolver
     # of a function that a run calls, in either environment, may pick on
-    # CPUs that no model stands for, their commonest first: each before
-    # the tail section as long as the tail's executed code stays in the
-    # first MOST_BLOCKS blocks, else after it.
-    called = set(executed) | set(user)
-    candidates = program.candidates()
-    picks_of_called = [function for picks in candidates.values() if set(picks) & called for function in picks]
+    # CPUs that no model stands for or in a user's environment, their
+    # commonest first: each before the tail section as long as the tail's
+    # executed code stays in the first MOST_BLOCKS blocks, else after it.
+    called = set(executed + in_user_environment)
+    picks_of_called = [function for each in candidates.values() if set(each) & called for function in each]
     rank = {name: i for i, name in enumerate(FAMILIES)}
     picks_of_called.sort(key=lambda function: (XEON_PHI_ONLY in program.names[function],
                                                rank.get(family(function), len(rank)), family(function),
@@ -370,11 +387,11 @@ def order(program_path, map_path, order_path, script_path):
         if function not in placed and function not in before + after:
             fits = end_of(laid_out + before + [function] + tail, tail_last) <= MOST_BLOCKS * FAULT_AROUND
             (before if fits else after).append(function)
-    group("run only as glibc reads glibc.cpu.hwcaps, or picked on other CPUs", before)
+    heading = "run only as glibc reads glibc.cpu.hwcaps, or picked in a user's environment or on other CPUs"
+    group(heading, before)
     groups.append(("executed, the rest of their section unexecuted", tail))
-    group("run only as glibc reads glibc.cpu.hwcaps, or picked on other CPUs: past the tail", after)
-    group("picked by the other resolvers", sorted((function for picks in candidates.values() for function in picks),
-                                                  key=lambda function: program.starts[function]))
+    group(heading + ": past the tail", after)
+    group("picked by the other resolvers", sorted(picks, key=lambda function: program.starts[function]))
 
     with open(order_path, "w") as out:
         for heading, functions in groups:
@@ -389,7 +406,7 @@ def order(program_path, map_path, order_path, script_path):
         # The head's output section starts a page, so that no page holds
         # both code and the read-only data before it: padded to one.
         padding = -lead % PAGE
-        out.write(SCRIPT.format(head=HEAD, start=lead + padding, padding=padding, block=FAULT_AROUND,
+        out.write(SCRIPT.format(head=HEAD, to_block=lead + padding, padding=padding, block=FAULT_AROUND,
                                 pattern=pattern(head[3])))
 
 
@@ -415,7 +432,9 @@ def check(program_path, order_path, *executed_files):
     print(f"{'outside' if unknown else 'ok'}: every name in the order is a function of the program"
           f"{': ' + ' '.join(unknown[:8]) if unknown else ''}")
     failed = bool(unknown)
-    report(outputs.get(HEAD, (0, 0))[1] > 0, f"the head ({HEAD}) holds code", [])
+    head_start, head_size, _ = outputs.get(HEAD, (0, 0, 0))
+    report(any(head_start <= start < head_start + head_size for start in program.starts),
+           f"the head ({HEAD}) holds code", [])
     outside = [function for picks in program.candidates().values() for function in picks
                if not low <= program.starts[function] < high]
     report(not outside, "every function that a resolver may pick lies in the layout", outside)
@@ -424,14 +443,17 @@ def check(program_path, order_path, *executed_files):
         return len({address // FAULT_AROUND for function in functions
                     for address in (program.starts[function], program.ends[function] - 1)})
 
-    user = " ".join(f"{name}={value}" for name, value in USER_ENVIRONMENT.items())
-    for model, environment, name in [(model, None, model) for model in MODELS] + [
-            (MODELS[0], USER_ENVIRONMENT, f"{MODELS[0]} with {user}")]:
-        executed = program.executed(model, environment)[0]
-        outside = [function for function in executed if not low <= program.starts[function] < high]
-        report(not outside, f"{name}: the {len(executed)} functions that a run executes lie in it", outside)
-        report(blocks(executed) <= MOST_BLOCKS,
-               f"{name}: they lie in {blocks(executed)} blocks of 64 KiB (at most {MOST_BLOCKS})", [])
+    setting = " ".join(f"{name}={value}" for name, value in USER_ENVIRONMENT.items())
+    for model in MODELS:
+        for environment, name in (({}, model), (USER_ENVIRONMENT, f"{model} with {setting}")):
+            executed = program.executed(model, environment)[0]
+            outside = [function for function in executed if not low <= program.starts[function] < high]
+            report(not outside, f"{name}: the {len(executed)} functions that a run executes lie in it", outside)
+            if environment and model not in HELD_IN_USER_ENVIRONMENT:
+                print(f"ok: {name}: they lie in {blocks(executed)} blocks of 64 KiB")
+            else:
+                report(blocks(executed) <= MOST_BLOCKS,
+                       f"{name}: they lie in {blocks(executed)} blocks of 64 KiB (at most {MOST_BLOCKS})", [])
     # A native run takes this CPU's paths, which may be the few that no
     # model takes (RTM's, say): they lie in the layout, in blocks that
     # are counted but not held to MOST_BLOCKS.

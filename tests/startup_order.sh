@@ -2,8 +2,8 @@
 # every function that a string function's resolver may pick lies in it,
 # and so does the code that a run executes: in at most 3 blocks of 64 KiB
 # under each CPU model that cmake/startup_layout.py emulates, and under
-# one in a user's environment; and, in blocks that are counted but not
-# held to 3, natively at each x86-64 level of bench/levels.sh that this
+# those of AVX2 CPUs in a user's environment too; and, in blocks that are
+# counted but not held to 3, natively at each x86-64 level of bench/levels.sh that this
 # CPU can run. Code is judged by where it lies, so the same check holds on
 # any host. It times nothing.
 #   bash tests/startup_order.sh PATH/TO/square_table SOURCE_DIR
