@@ -31,9 +31,9 @@ more of its string functions.
 The linker script starts a 64 KiB block where the head's code begins to
 be executed, as near as its alignment allows: the head is the section of
 what every model runs with the most unexecuted code before that, which
-then lies in the block before; then _init, _fini
-and the stubs through which the program calls the string functions; then
-.text, which the order lays out. It also puts .got.plt, into which
+then lies in the block before. Then come _init, _fini and the stubs
+through which the program calls the string functions, then .text, which
+the order lays out. It also puts .got.plt, into which
 start-up writes the addresses of those functions, before .data.rel.ro, on
 the page that start-up writes first. The order then holds, each group
 once:
