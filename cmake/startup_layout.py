@@ -108,10 +108,9 @@ INSERT BEFORE .data.rel.ro;
 DATA_HEADING = "# data that the code run refers to, in the order of first reference"
 # glibc's sections of the string functions, the commonest CPUs' first, for
 # those that no model runs in an empty environment: AVX2 is on nearly
-# every x86-64 CPU of the last
-# ten years, AVX-512 on every recent server (EVEX on Intel's, and on
-# AMD's memcpy's and memset's own), RTM (TSX) only on older Intel CPUs
-# whose microcode has not turned it off.
+# every x86-64 CPU of the last ten years, AVX-512 on every recent server
+# (EVEX on Intel's, and on AMD's memcpy's and memset's own), RTM (TSX)
+# only on older Intel CPUs whose microcode has not turned it off.
 FAMILIES = [".text.avx", ".text.evex", ".text.evex512", ".text.avx512", ".text.avx.rtm", ".text.evex.rtm"]
 # Picked only on Xeon Phi, whose last models came out in 2017: after all
 # the others.
