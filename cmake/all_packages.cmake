@@ -4,22 +4,33 @@
 # in SHA256SUMS (cmake/make_all_packages.sh). Its tests check the packages
 # themselves.
 
+# The release that ships has the start-up layout, which the machine that
+# makes the packages must be able to make.
+include(cmake/startup_tools.cmake)
+if(startup_tools_missing)
+    message(FATAL_ERROR "The packages ship the release with its start-up layout, and ${startup_tools_missing}.")
+endif()
+
 # Every Linux target besides amd64, by GNU triplet; each is a `cross` build.
 include(cmake/linux-targets.cmake)
 
+# The reproducibility check rebuilds the packages to compare their bytes,
+# and has no need to run each build's suite again.
+option(SQUARE_TABLE_BUILD_SUITES "Run each build's suite before packing it" ON)
+
 include(cmake/source_date_epoch.cmake)
 add_custom_target(all_packages ALL
-    COMMAND bash cmake/make_all_packages.sh ${PROJECT_SOURCE_DIR} ${SQUARE_TABLE_PACKAGE_DIR} ${PROJECT_VERSION} ${source_date_epoch}
-            ${linux_triplets}
+    COMMAND bash cmake/make_all_packages.sh ${PROJECT_SOURCE_DIR} ${SQUARE_TABLE_PACKAGE_DIR} ${PROJECT_VERSION} ${package_files} ${source_date_epoch}
+            $<BOOL:${SQUARE_TABLE_BUILD_SUITES}> ${linux_triplets}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     USES_TERMINAL VERBATIM)
 
 include(CTest)
 if(BUILD_TESTING)
-    foreach(name IN ITEMS packages lintian hardening version reproducible)
+    foreach(name IN ITEMS packages lintian hardening version layout_tools reproducible)
         add_test(NAME ${name}
             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/${name}.sh
-                    ${SQUARE_TABLE_PACKAGE_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
+                    ${SQUARE_TABLE_PACKAGE_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${package_files})
     endforeach()
     set_tests_properties(reproducible PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -2,8 +2,8 @@
 # The record of the environment that built the packages, in the manner of
 # Debian's .buildinfo, and the check of a machine against such a record.
 #
-#   bash cmake/buildinfo.sh write SOURCE_DIR PACKAGES_DIR VERSION [PACKAGE TRACE]...
-# writes PACKAGES_DIR/square-table_VERSION_ARCH.buildinfo: the commit,
+#   bash cmake/buildinfo.sh write SOURCE_DIR PACKAGES_DIR VERSION NAME [PACKAGE TRACE]...
+# writes PACKAGES_DIR/NAME_ARCH.buildinfo (NAME: square-table_VERSION): the commit,
 # SOURCE_DATE_EPOCH, the checksum of every package, the exact version of
 # every Debian package that a build opened or ran a file of, and, for each
 # PACKAGE made, the Debian packages that went into it, from TRACE, the
@@ -74,8 +74,8 @@ preloaded() {
 }
 
 write() {
-    local source_dir=$1 packages=$2 version=$3
-    shift 3
+    local source_dir=$1 packages=$2 version=$3 name=$4
+    shift 4
     local commit="none (not a git checkout)"
     if git -C "$source_dir" rev-parse -q --verify HEAD >/dev/null 2>&1; then
         commit=$(git -C "$source_dir" rev-parse HEAD)
@@ -83,7 +83,7 @@ write() {
             commit+=" with uncommitted changes"
     fi
     local used=() record
-    record=$packages/square-table_${version}_$(dpkg --print-architecture).buildinfo
+    record=$packages/${name}_$(dpkg --print-architecture).buildinfo
     {
         echo "Format: 1.0"
         echo "Source: square-table"

@@ -2,7 +2,6 @@
 # build's package in SQUARE_TABLE_PACKAGE_DIR (cmake/make_package.sh): a tarball, a .deb or,
 # for Windows, a zip (SQUARE_TABLE_PACKAGE_FORMAT).
 
-set(package_name square-table)
 set(package_contact "square_table developers <maintainers@square-table.invalid>")
 
 # The manual page, with the version and date of the latest release.
@@ -77,7 +76,7 @@ set(SQUARE_TABLE_PACKAGE_FORMAT tar.gz CACHE STRING "What `pack` makes: tar.gz, 
 add_custom_target(pack
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch}
             bash ${PROJECT_SOURCE_DIR}/cmake/make_package.sh ${SQUARE_TABLE_PACKAGE_FORMAT}
-            ${CMAKE_BINARY_DIR} ${package_name}_${PROJECT_VERSION}_${architecture}
+            ${CMAKE_BINARY_DIR} ${package_files}_${architecture}
             ${SQUARE_TABLE_PACKAGE_DIR} "${PROJECT_HOMEPAGE_URL}" "${link_map}"
     DEPENDS square_table docs
     VERBATIM)

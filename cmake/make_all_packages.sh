@@ -2,15 +2,16 @@
 # Makes every package in PACKAGE_DIR, then lists them in SHA256SUMS
 # with the record of the build environment (cmake/buildinfo.sh). For each
 # build that ships it runs that build's workflow (configure, build, test the
-# binary, pack), the build and pack steps under strace, which notes every
-# file that they open or run.
-#   bash cmake/make_all_packages.sh SOURCE_DIR PACKAGE_DIR VERSION SOURCE_DATE_EPOCH TRIPLET...
+# binary if SUITES is 1, pack), the build and pack steps under strace, which
+# notes every file that they open or run.
+# NAME is how the packages' file names start (square-table_VERSION).
+#   bash cmake/make_all_packages.sh SOURCE_DIR PACKAGE_DIR VERSION NAME SOURCE_DATE_EPOCH SUITES TRIPLET...
 set -euo pipefail
-source_dir=$1 packages=$2 version=$3
+source_dir=$1 packages=$2 version=$3 name=$4 suites=$6
 # Every build takes the one time of the packages from the environment
 # (cmake/source_date_epoch.cmake), and the record names it.
-export SOURCE_DATE_EPOCH=$4
-shift 4
+export SOURCE_DATE_EPOCH=$5
+shift 6
 cd "$source_dir"
 # Every build runs in the one time zone and locale, whatever the caller's:
 # a tool that reads them (troff reads the zone's file for its date) then
@@ -29,14 +30,18 @@ workflow() {
     local trace=$traces/$1.$((${#made[@]} / 2)) output
     cmake --preset "$1" -DSQUARE_TABLE_PACKAGE_DIR="$packages"
     traced "$trace" cmake --build --preset "$1" --clean-first
-    ctest --preset "$1"
+    if ((suites)); then
+        ctest --preset "$1"
+    fi
     output=$(traced "$trace" cmake --build --preset "$1-pack")
     echo "$output"
     # The pack step ends with "made PATH".
     made+=("$(sed -n 's|^made .*/||p' <<<"$output")" "$trace")
 }
+# With --seccomp-bpf the kernel stops a traced program only at the calls
+# that the trace records, not at every call.
 traced() {
-    strace -f -qq -z -e trace=execve,open,openat -e signal=none -A -o "$1" "${@:2}"
+    strace -f --seccomp-bpf -qq -z -e trace=execve,open,openat -e signal=none -A -o "$1" "${@:2}"
 }
 
 workflow release
@@ -46,5 +51,5 @@ for triplet; do
     SQUARE_TABLE_TRIPLET=$triplet workflow cross
 done
 
-bash cmake/buildinfo.sh write "$source_dir" "$packages" "$version" "${made[@]}"
+bash cmake/buildinfo.sh write "$source_dir" "$packages" "$version" "$name" "${made[@]}"
 (cd "$packages" && sha256sum -- *.deb *.tar.gz *.zip *.buildinfo >SHA256SUMS)

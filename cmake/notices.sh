@@ -16,8 +16,9 @@ map=$1 build=$(cd "$2" && pwd) homepage=$3
 
 # The files, and the packages that own them ("package: file" a line); a
 # link in the build, such as its start file, stands for the file it leads
-# to. A file that no package owns stops the build.
-owners=$(grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$map" | sed 's/^[[:space:]]*//; s/($//' |
+# to. A file that no package owns stops the build. The map names a file
+# once for each section taken from it: each is read once.
+owners=$(grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$map" | sed 's/^[[:space:]]*//; s/($//' | sort -u |
     xargs -r realpath -s | while read -r file; do
         if [[ $file == "$build/"* && -L $file ]]; then realpath "$file"; else echo "$file"; fi
     done | grep -v "^$build/" | sort -u |

@@ -1,9 +1,11 @@
 """Prints the build folder of a configure preset of CMakePresets.json, as
 CMake makes it from the preset's binaryDir (or the one it inherits), or
 the folder that the cache variable VARIABLE names in it, so that scripts
-find a build, or what it makes, where the presets put it.
+find a build, or what it makes, where the presets put it. With --all, the
+folder that holds every preset's build.
 
     python3 cmake/preset_dir.py PRESET [VARIABLE]
+    python3 cmake/preset_dir.py --all
 """
 import json
 import os
@@ -30,16 +32,30 @@ def setting(name, key):
     return None
 
 
-name, variable = sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None
-if variable:
-    # A cache variable's value is a string or {"type": ..., "value": ...}.
-    folder = setting(name, lambda preset: preset.get("cacheVariables", {}).get(variable))
-    folder = folder["value"] if isinstance(folder, dict) else folder
+def expand(name, folder):
+    """folder, a preset's setting, with its macros expanded."""
+    macros = {"sourceDir": source_dir, "presetName": name}
+    return re.sub(r"\$(env)?\{([^}]*)\}",
+                  lambda macro: os.environ.get(macro[2], "") if macro[1] else macros[macro[2]],
+                  folder)
+
+
+def folder_of(name, variable=None):
+    """The build folder of the preset name, or the folder that its cache
+    variable names."""
+    if variable:
+        # A cache variable's value is a string or {"type": ..., "value": ...}.
+        folder = setting(name, lambda preset: preset.get("cacheVariables", {}).get(variable))
+        folder = folder["value"] if isinstance(folder, dict) else folder
+    else:
+        folder = setting(name, lambda preset: preset.get("binaryDir"))
+    if not folder:
+        sys.exit(f"preset_dir.py: the preset {name} sets no {variable or 'binaryDir'}")
+    return expand(name, folder)
+
+
+if sys.argv[1] == "--all":
+    print(os.path.commonpath([os.path.normpath(folder_of(name))
+                              for name, preset in presets.items() if not preset.get("hidden")]))
 else:
-    folder = setting(name, lambda preset: preset.get("binaryDir"))
-if not folder:
-    sys.exit(f"preset_dir.py: the preset {name} sets no {variable or 'binaryDir'}")
-macros = {"sourceDir": source_dir, "presetName": name}
-print(re.sub(r"\$(env)?\{([^}]*)\}",
-             lambda macro: os.environ.get(macro[2], "") if macro[1] else macros[macro[2]],
-             folder))
+    print(folder_of(*sys.argv[1:3]))

@@ -1,21 +1,26 @@
-# The packages, made again from the same tree in a fresh Debian 12 root
-# (.ci/in-debian, made anew from Debian's registry), against this
-# machine's: each package is the same, byte for byte, or differs where its
-# record shows a Debian package that went into it at another version in
-# the root. A difference that no such package explains fails.
-#   bash tests/fresh_root.sh PACKAGE_DIR     (as root, after the package build;
-#                                            relative to the checkout)
+# The packages, made again from the same tree in a fresh root of this
+# machine's Debian release (.ci/in-debian, made from Debian's registry),
+# against this machine's: each package is the same, byte for byte, or
+# differs where its record shows a Debian package that went into it at
+# another version in the root. A difference that no such package explains
+# fails.
+# The root makes the packages alone: the suites have run on this release.
+#   bash tests/fresh_root.sh PACKAGE_DIR ROOT   (as root, after the package
+#                                               build; PACKAGE_DIR relative
+#                                               to the checkout; ROOT the
+#                                               root's folder, made if missing)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 if [[ ${2:-} != --inside ]]; then
     cd "$(dirname "$0")/.." || exit 1
-    FRESH=1 .ci/in-debian bookworm bash tests/fresh_root.sh "/host/$1" --inside
+    .ci/in-debian "$2" "$(sed -n "s/^VERSION_CODENAME=//p" /etc/os-release)" \
+        bash tests/fresh_root.sh "/host/$1" --inside
     exit
 fi
 
 theirs=$1
-{ .ci/install-deps && cmake --preset package && cmake --build --preset package; } >"$tmp/build.log" 2>&1
+{ cmake --preset package -DSQUARE_TABLE_BUILD_SUITES=OFF && cmake --build --preset package; } >"$tmp/build.log" 2>&1
 status=$?
 ours=$(python3 cmake/preset_dir.py package SQUARE_TABLE_PACKAGE_DIR)
 check "the package build in the root" 0 "$status"

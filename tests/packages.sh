@@ -4,12 +4,12 @@
 # prints the table, and it carries the manual page, the changelog, the
 # licence and, where its program is static, the notices of the code of
 # other projects in it.
-#   bash tests/packages.sh PACKAGE_DIR SOURCE_DIR VERSION
+#   bash tests/packages.sh PACKAGE_DIR SOURCE_DIR VERSION NAME
+# (NAME: how the packages' file names start, square-table_VERSION)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-packages=$1 source_dir=$2 version=$3
-name=square-table_$version
+packages=$1 source_dir=$2 version=$3 name=$4
 # build_dir PRESET [TRIPLET]: the folder of a build, as the presets set it.
 build_dir() { SQUARE_TABLE_TRIPLET=${2:-} python3 "$source_dir/cmake/preset_dir.py" "$1"; }
 
@@ -129,7 +129,12 @@ zip=$packages/${name}_windows-amd64.zip
 root=$tmp/${name}_windows-amd64
 unzip -q "$zip" -d "$tmp"
 windows=$(build_dir windows)
-wine=(sh "$source_dir/cmake/wine.sh" "$windows/wine")
+# The windows build's own wine: the command of its last test, wine's
+# server's end, without its word --wait.
+mapfile -t wine < <(ctest --test-dir "$windows" --show-only=json-v1 | python3 -c '
+import json, sys
+tests = {test["name"]: test for test in json.load(sys.stdin)["tests"]}
+print("\n".join(tests["wine_server_end"]["command"][:-1]))')
 check_binary "zip" "$root/square_table.exe" "$windows/square_table.exe" "${wine[@]}"
 "${wine[@]}" --wait
 check "zip: the DLLs that the program needs" "ADVAPI32.dll KERNEL32.dll msvcrt.dll" \

@@ -1,23 +1,31 @@
 # The packages are the same, byte for byte, wherever they are built.
-# reprotest makes them twice from a fresh clone of the last commit, the
-# second time varying everything about the build that it can vary on this
-# machine (doc/packaging.md names what it cannot), and finds no difference.
-# Both builds also pass every test of the packages. Every time stamp in a
-# package is the commit's, unless SOURCE_DATE_EPOCH says otherwise.
-#   bash tests/reproducible.sh PACKAGE_DIR SOURCE_DIR VERSION
+# reprotest builds them again from a copy of this tree, varying everything
+# about the build that it can vary on this machine (doc/packaging.md names
+# what it cannot), and finds no difference from the packages in
+# PACKAGE_DIR, which the package build has just made. The varied build
+# makes the packages alone: their bytes are what is compared, and the
+# suites have run against the same bytes. Every time stamp in a package is
+# the commit's, unless SOURCE_DATE_EPOCH says otherwise.
+#   bash tests/reproducible.sh PACKAGE_DIR SOURCE_DIR VERSION NAME
+# (NAME: how the packages' file names start, square-table_VERSION)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-source_dir=$2 version=$3
+packages=$1 source_dir=$2 name=$4
 if ! git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null; then
     echo "skipped: $source_dir is not a git checkout with a commit"
     exit 77
 fi
 unset SOURCE_DATE_EPOCH
 
-git clone -q "$source_dir" "$tmp/source"
-# The packages' folder in the clone, where its presets put it.
+# The tree as it is, commit and changes alone, without the builds; the
+# record of each build names the same commit, and the same changes.
+bash "$source_dir/cmake/copy_source.sh" "$source_dir" "$tmp/source"
+# The packages' folder in the copy, where its presets put it; reprotest
+# finds those of the control build in the same place under source-root/.
 in_source=$(cd "$tmp/source" && realpath -m --relative-to=. "$(python3 cmake/preset_dir.py package SQUARE_TABLE_PACKAGE_DIR)")
+mkdir -p "$tmp/control/source-root/$in_source"
+cp -p "$packages"/* "$tmp/control/source-root/$in_source/"
 # Varied: the environment, the build path, the kernel's name, ASLR, the
 # number of CPUs, the time (faketime), the order in which directories list
 # (disorderfs), the domain and host names, HOME, the locale, PATH, the time
@@ -26,12 +34,12 @@ in_source=$(cd "$tmp/source" && realpath -m --relative-to=. "$(python3 cmake/pre
 # POSIX strings, for which no tool reads a file; the varied build runs in
 # one that a tool must read a zoneinfo file for, which the package build's
 # own fixed zone must override.
-build="export TZ=\${NAMED_ZONE:-\$TZ}; cmake --preset package && cmake --build --preset package && ctest --preset package -E '^reproducible\$'"
+build="export TZ=\${NAMED_ZONE:-\$TZ}; cmake --preset package -DSQUARE_TABLE_BUILD_SUITES=OFF && cmake --build --preset package"
 reprotest --vary=-user_group --vary=environment.variables+=NAMED_ZONE=Pacific/Kiritimati --store-dir="$tmp/store" \
-    -s "$tmp/source" "$build" "$in_source/*" >"$tmp/reprotest.log" 2>&1
+    --control-build "$tmp/control" -s "$tmp/source" "$build" "$in_source/*" >"$tmp/reprotest.log" 2>&1
 status=$?
-check "reprotest: the same packages from both builds" 0 "$status"
-# On a failure, what failed in the builds, then reprotest's own last words.
+check "reprotest: the same packages from the varied build" 0 "$status"
+# On a failure, what failed in the build, then reprotest's own last words.
 ((status == 0)) || { grep -E -B2 -A10 '^FAIL|\*\*\*Failed|FAILED:' "$tmp/reprotest.log" | head -n 80; tail -n 20 "$tmp/reprotest.log"; } >&2
 
 # every_time_stamp PACKAGE: the distinct times of the files in PACKAGE.
@@ -47,8 +55,7 @@ every_time_stamp() {
     esac | sort -u
 }
 
-packages=$tmp/store/control/source-root/$in_source
-commit_time=$(git -C "$tmp/source" log -1 --format=%ct)
+commit_time=$(git -C "$source_dir" log -1 --format=%ct)
 for package in "$packages"/*.{deb,tar.gz}; do
     check "${package##*/}: time stamps are the commit's" "$(TZ=UTC date -d "@$commit_time" '+%F %T')" \
         "$(every_time_stamp "$package")"
@@ -62,7 +69,7 @@ unzip -q "$zip" -d "$tmp/zip"
 check "square_table.exe: its header's time is the commit's" "$(TZ=UTC date -d "@$commit_time" '+%a %b %e %T %Y')" \
     "$(TZ=UTC x86_64-w64-mingw32-objdump -p "$tmp"/zip/*/square_table.exe | sed -n 's/^Time\/Date\t*//p')"
 SOURCE_DATE_EPOCH=1000000000 bash "$source_dir/cmake/make_package.sh" deb "$(python3 "$source_dir/cmake/preset_dir.py" deb)" \
-    "square-table_${version}_amd64" "$tmp/epoch" >/dev/null
+    "${name}_amd64" "$tmp/epoch" >/dev/null
 check "SOURCE_DATE_EPOCH is honoured" "2001-09-09 01:46:40" \
     "$(every_time_stamp "$tmp"/epoch/*.deb)"
 

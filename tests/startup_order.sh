@@ -17,11 +17,13 @@ source "$source_dir/bench/levels.sh"
 
 # The program as the release build makes it, with its symbols: the same
 # code at the same places, though built where glibc picks other string
-# functions for every tool of the build.
-cmake --preset release -S "$source_dir" -B "$tmp/build" -DSQUARE_TABLE_STRIP=OFF -DBUILD_TESTING=OFF >/dev/null
-at_level v1 PATH="$PATH" cmake --build "$tmp/build" >/dev/null
-unstripped=$tmp/build/square_table
-order=$(bash "$source_dir/cmake/link_option.sh" "$tmp/build" square_table --symbol-ordering-file)
+# functions for every tool of the build. It is kept beside the release
+# build, for bench/run.
+build=$(dirname "$bin")/unstripped
+cmake --preset release -S "$source_dir" -B "$build" -DSQUARE_TABLE_STRIP=OFF -DBUILD_TESTING=OFF >/dev/null
+at_level v1 PATH="$PATH" cmake --build "$build" >/dev/null
+unstripped=$build/square_table
+order=$(bash "$source_dir/cmake/link_option.sh" "$build" square_table --symbol-ordering-file)
 check_that "the build links with a start-up order" test -s "$order"
 objcopy -O binary -j .text.head -j .text "$bin" "$tmp/shipped.text"
 objcopy -O binary -j .text.head -j .text "$unstripped" "$tmp/unstripped.text"
@@ -47,7 +49,7 @@ check "the layout holds what a run executes on every CPU" "0 []" \
     "$status [$(grep "^outside: " "$tmp/findings" | cut -d: -f2 | xargs)]"
 
 # The check finds the same program linked without the order outside it.
-python3 "$source_dir/cmake/startup_layout.py" check "$tmp/build/square_table_unordered" "$order" \
+python3 "$source_dir/cmake/startup_layout.py" check "$build/square_table_unordered" "$order" \
     >"$tmp/findings"
 check "the program without the layout fails the check" 1 "$?"
 check_that "... as its code lies outside the layout" grep -q "^outside: .* blocks of 64 KiB" "$tmp/findings"

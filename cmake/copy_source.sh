@@ -1,0 +1,11 @@
+#!/bin/bash
+# Copies the tree SOURCE_DIR, its .git too, into the folder DEST, without
+# the folder that holds the builds (cmake/preset_dir.py --all). Each
+# TAR_OPTION, such as --exclude=./.git, leaves out more.
+#   bash cmake/copy_source.sh SOURCE_DIR DEST [TAR_OPTION...]
+set -euo pipefail
+source_dir=$1 dest=$2
+builds=$(python3 "$source_dir/cmake/preset_dir.py" --all)
+mkdir -p "$dest"
+tar -C "$source_dir" --exclude="./$(realpath -m --relative-to="$source_dir" "$builds")" "${@:3}" -cf - . |
+    tar -C "$dest" -xf -
