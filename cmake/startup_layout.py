@@ -8,17 +8,20 @@ few blocks of the program rather than pages all over it.
         and --emit-relocs; MAP is lld's map of it).
     python3 cmake/startup_layout.py models
         prints the CPU models under which it runs a program.
-    python3 cmake/startup_layout.py check PROGRAM ORDER [EXECUTED...]
-        checks PROGRAM, built with ORDER (with symbols): that what every
-        resolver may pick lies in the layout, and what a run executes
-        under each model lies in it, in at most MOST_BLOCKS blocks, and
-        in a user's environment too, in blocks that it counts and holds
-        to MOST_BLOCKS for HELD_IN_USER_ENVIRONMENT; and
-        that what a native run executed, as each EXECUTED lists it (an
-        address a line, from tests/executed.py), lies in it too, in
-        blocks that it counts but does not hold to MOST_BLOCKS. Prints a
-        line a finding, "ok: ..." or "outside: ...", and exits 1 on any
-        of the latter.
+    python3 cmake/startup_layout.py check PROGRAM ORDER MAP [EXECUTED...]
+        checks PROGRAM, built with ORDER (with symbols; MAP is lld's map
+        of it): that what every resolver may pick lies in the layout, and
+        what a run executes under each model lies in it, in no more
+        blocks than its bound, and in a user's environment too, in
+        blocks that it counts and holds to the bound for
+        HELD_IN_USER_ENVIRONMENT; and that what a native run executed, as
+        each EXECUTED lists it (an address a line, from
+        tests/executed.py), lies in it too, in blocks that it counts
+        beside the bound. A run's bound is the best that ordering whole
+        sections can do: the blocks that the input sections which hold
+        its code would fill, laid back to back, and one more, as the head
+        starts a block partway into its section. Prints a line a finding,
+        "ok: ..." or "outside: ...", and exits 1 on any of the latter.
 
 What a run executes depends on the CPU: glibc picks its string functions
 and reads the cache sizes by the CPU's vendor and features. So the program
@@ -45,7 +48,7 @@ once:
      other functions that the resolvers of the string functions that a
      run calls, in either environment, may pick (AVX2, AVX-512, RTM...:
      FAMILIES first), as many as fit before the next group leaves
-     MOST_BLOCKS blocks;
+     MOST_BLOCKS blocks, the goal;
   5. the executed functions of the input section with the most unexecuted
      code after them: lld moves whole sections, and that rest then lies
      past everything that a run executes;
@@ -69,6 +72,9 @@ MODELS = ["Haswell-v2", "Nehalem-v1", "EPYC-Rome-v1", "Opteron_G4-v1", "Dhyana-v
 # the page; the code of a run should fit in this many of them.
 FAULT_AROUND = 65536
 PAGE = 4096
+# The goal of the order: the code that every model runs in this many
+# blocks, as on Debian 12 and 13. check holds a run to what its sections
+# allow, which grows with glibc.
 MOST_BLOCKS = 3
 # What a native run executes that no emulated one shows: qemu-user before
 # 8.1 gives a program no vDSO, which glibc sets up at start; and glibc's
@@ -83,7 +89,7 @@ TUNABLE_READING = ["__minimal_malloc", "_dl_tunable_set_hwcaps"]
 # glibc 2.41's getenv then calls strncmp.
 USER_ENVIRONMENT = {"LC_ALL": "C"}
 # The models of AVX2 CPUs, the commonest, whose runs in a user's
-# environment are held to MOST_BLOCKS too; the older CPUs' are counted.
+# environment are held to their bound too; the older CPUs' are counted.
 HELD_IN_USER_ENVIRONMENT = ["Haswell-v2", "EPYC-Rome-v1", "Dhyana-v1"]
 # The output section of the head, and the linker script.
 HEAD = ".text.head"
@@ -236,9 +242,9 @@ class Program:
         return found
 
 
-def input_sections(map_path):
-    """(start, end, alignment, name) of each input section of .text in
-    lld's map."""
+def input_sections(map_path, outputs=(".text",)):
+    """(start, end, alignment, name) of each input section of the output
+    sections OUTPUTS in lld's map."""
     found, in_text = [], False
     for line in open(map_path):
         # VMA, LMA, size, alignment; then an output section one blank on,
@@ -247,7 +253,7 @@ def input_sections(map_path):
         if not field:
             continue
         if len(field[4]) == 1:
-            in_text = field[5] == ".text"
+            in_text = field[5] in outputs
         elif in_text and ":(" in field[5]:
             start = int(field[1], 16)
             found.append((start, start + int(field[2], 16), int(field[3]), field[5]))
@@ -409,8 +415,10 @@ def order(program_path, map_path, order_path, script_path):
                                 pattern=pattern(head[3])))
 
 
-def check(program_path, order_path, *executed_files):
+def check(program_path, order_path, map_path, *executed_files):
     program = Program(program_path)
+    sections = input_sections(map_path, (HEAD, ".init", ".fini", ".iplt", ".text"))
+    section_starts = [section[0] for section in sections]
     lines = open(order_path).read().split(DATA_HEADING)[0].splitlines()
     names = [line for line in lines if line and not line.startswith("#")]
     ordered = [program.index[name] for name in names if name in program.index]
@@ -442,27 +450,35 @@ def check(program_path, order_path, *executed_files):
         return len({address // FAULT_AROUND for function in functions
                     for address in (program.starts[function], program.ends[function] - 1)})
 
+    def bound(functions):
+        held = set()
+        for function in functions:
+            i = bisect.bisect_right(section_starts, program.starts[function]) - 1
+            if i >= 0 and program.starts[function] < sections[i][1]:
+                held.add(sections[i])
+        return -(-sum(end - start for start, end, _, _ in held) // FAULT_AROUND) + 1
+
     setting = " ".join(f"{name}={value}" for name, value in USER_ENVIRONMENT.items())
     for model in MODELS:
         for environment, name in (({}, model), (USER_ENVIRONMENT, f"{model} with {setting}")):
             executed = program.executed(model, environment)[0]
             outside = [function for function in executed if not low <= program.starts[function] < high]
             report(not outside, f"{name}: the {len(executed)} functions that a run executes lie in it", outside)
+            counted = f"they lie in {blocks(executed)} blocks of 64 KiB, bound {bound(executed)}"
             if environment and model not in HELD_IN_USER_ENVIRONMENT:
-                print(f"ok: {name}: they lie in {blocks(executed)} blocks of 64 KiB")
+                print(f"ok: {name}: {counted}")
             else:
-                report(blocks(executed) <= MOST_BLOCKS,
-                       f"{name}: they lie in {blocks(executed)} blocks of 64 KiB (at most {MOST_BLOCKS})", [])
+                report(blocks(executed) <= bound(executed), f"{name}: {counted}", [])
     # A native run takes this CPU's paths, which may be the few that no
     # model takes (RTM's, say): they lie in the layout, in blocks that
-    # are counted but not held to MOST_BLOCKS.
+    # are counted but not held to the bound.
     for path in executed_files:
         functions = (program.function_at(int(line.split()[0], 16)) for line in open(path))
         executed = [function for function in functions if function is not None]
         outside = [function for function in executed if not low <= program.starts[function] < high]
         name = path.rsplit("/", 1)[-1]
         report(not outside, f"{name}: the {len(executed)} functions that a run executes lie in it, "
-               f"in {blocks(executed)} blocks of 64 KiB", outside)
+               f"in {blocks(executed)} blocks of 64 KiB, bound {bound(executed)}", outside)
     return 1 if failed else 0
 
 

@@ -1,11 +1,12 @@
 # The release build's start-up layout fits the program on any x86-64 CPU:
 # every function that a string function's resolver may pick lies in it,
-# and so does the code that a run executes: in at most 3 blocks of 64 KiB
-# under each CPU model that cmake/startup_layout.py emulates, and under
-# those of AVX2 CPUs in a user's environment too; and, in blocks that are
-# counted but not held to 3, natively at each x86-64 level of bench/levels.sh that this
-# CPU can run. Code is judged by where it lies, so the same check holds on
-# any host. It times nothing.
+# and so does the code that a run executes: in no more blocks of 64 KiB
+# than the sections that hold it allow (cmake/startup_layout.py's bound,
+# which grows with glibc), under each CPU model that startup_layout.py
+# emulates, and under those of AVX2 CPUs in a user's environment too; and,
+# in blocks that are counted but not held to the bound, natively at each
+# x86-64 level of bench/levels.sh that this CPU can run. Code is judged by
+# where it lies, so the same check holds on any host. It times nothing.
 #   bash tests/startup_order.sh PATH/TO/square_table SOURCE_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -24,6 +25,7 @@ cmake --preset release -S "$source_dir" -B "$build" -DSQUARE_TABLE_STRIP=OFF -DB
 at_level v1 PATH="$PATH" cmake --build "$build" >/dev/null
 unstripped=$build/square_table
 order=$(bash "$source_dir/cmake/link_option.sh" "$build" square_table --symbol-ordering-file)
+map=$(bash "$source_dir/cmake/link_option.sh" "$build" square_table -Map)
 check_that "the build links with a start-up order" test -s "$order"
 objcopy -O binary -j .text.head -j .text "$bin" "$tmp/shipped.text"
 objcopy -O binary -j .text.head -j .text "$unstripped" "$tmp/unstripped.text"
@@ -41,7 +43,7 @@ for level in "${levels[@]}"; do
     native+=("$tmp/natively at $level")
 done
 
-python3 "$source_dir/cmake/startup_layout.py" check "$unstripped" "$order" "${native[@]}" \
+python3 "$source_dir/cmake/startup_layout.py" check "$unstripped" "$order" "$map" "${native[@]}" \
     >"$tmp/findings"
 status=$?
 sed 's/^/  /' "$tmp/findings"
@@ -50,8 +52,23 @@ check "the layout holds what a run executes on every CPU" "0 []" \
 
 # The check finds the same program linked without the order outside it.
 python3 "$source_dir/cmake/startup_layout.py" check "$build/square_table_unordered" "$order" \
+    "$(bash "$source_dir/cmake/link_option.sh" "$build" square_table_unordered -Map)" \
     >"$tmp/findings"
 check "the program without the layout fails the check" 1 "$?"
 check_that "... as its code lies outside the layout" grep -q "^outside: .* blocks of 64 KiB" "$tmp/findings"
+
+# ... and the program linked with the layout's functions and data in
+# another order: the build's own link, with a shuffled order, its output
+# and its map in $tmp.
+grep -v '^#' "$order" | shuf --random-source=<(yes) >"$tmp/shuffled.order"
+link=$(ninja -C "$build" -t commands square_table | tail -n 1)
+link=${link//"$order"/$tmp/shuffled.order}
+link=${link//"$map"/$tmp/shuffled.map}
+link=${link//" -o square_table "/ -o $tmp/shuffled }
+(cd "$build" && eval "$link")
+python3 "$source_dir/cmake/startup_layout.py" check "$tmp/shuffled" "$order" "$tmp/shuffled.map" >"$tmp/findings"
+check "the program with the order shuffled fails the check" 1 "$?"
+check_that "... as its code lies in more blocks than the bound" grep -q "^outside: .* blocks of 64 KiB, bound" \
+    "$tmp/findings"
 
 finish
