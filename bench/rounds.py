@@ -10,7 +10,9 @@ floor's (the first row) within that round, so that whatever the machine
 is doing at that moment weighs on both. A command may begin with
 NAME=VALUE words, which it gets in its environment, as in a shell; a row
 named NAME@LEVEL is compared with the row floor@LEVEL, which runs with
-the same environment. A command is started with posix_spawn and timed
+the same environment. Each row is also compared, within each round, with
+the dynamic floor (floor_dynamic, or floor_dynamic@LEVEL), for the table
+of the .deb's binary. A command is started with posix_spawn and timed
 until waitpid returns, its output going to /dev/null. Reported: the median of the
 ratios, their interquartile range, and the median time of each command.
 """
@@ -47,10 +49,12 @@ def wall_time(row):
 
 times = {row["name"]: [] for row in rows}
 ratios = {row["name"]: [] for row in rows}
+dynamic_ratios = {row["name"]: [] for row in rows}
 
 
-def floor_of(name):
-    return "floor@" + name.split("@")[1] if "@" in name else rows[0]["name"]
+def floor_of(name, floor="floor"):
+    """The row that NAME is compared with: FLOOR at NAME's level."""
+    return f"{floor}@{name.split('@')[1]}" if "@" in name else floor
 
 
 for _ in range(rounds):
@@ -59,6 +63,8 @@ for _ in range(rounds):
     for name, nanoseconds in this_round.items():
         times[name].append(nanoseconds)
         ratios[name].append(nanoseconds / this_round[floor_of(name)])
+        if floor_of(name, "floor_dynamic") in this_round:
+            dynamic_ratios[name].append(nanoseconds / this_round[floor_of(name, "floor_dynamic")])
 
 
 def quartiles(values):
@@ -74,6 +80,10 @@ for row in rows:
     results.append(dict(name=name, instructions=row["instructions"],
                         wall_ratio=round(statistics.median(ratios[name]), 4),
                         wall_ratio_iqr=[round(q, 4) for q in quartiles(ratios[name])],
+                        wall_ratio_dynamic=round(statistics.median(dynamic_ratios[name]), 4)
+                        if dynamic_ratios[name] else None,
+                        wall_ratio_dynamic_iqr=[round(q, 4) for q in quartiles(dynamic_ratios[name])]
+                        if dynamic_ratios[name] else None,
                         rss_kib=row["rss_kib"], minor_faults=row["minor_faults"]))
 with open(results_path, "w") as out:
     json.dump(results, out, indent=2)
@@ -106,6 +116,21 @@ if levels:
         print(f"| {level} | {release['wall_ratio']:.2f} ({q1:.2f}–{q3:.2f}) "
               f"| {release['rss_kib']:,} / {floor['rss_kib']:,} KiB "
               f"| {release['minor_faults']} / {floor['minor_faults']} |")
+debs = [name for name in by_name if name == "deb" or name.startswith("deb@")]
+if debs and "floor_dynamic" in by_name:
+    print("\nThe .deb's binary against the dynamic floor (bench/floor.c as a PIE), and the static one, "
+          "at each level (none: this CPU as it is):\n")
+    print("| level | wall time × dynamic floor (IQR) | × static floor | instructions, deb / dynamic floor "
+          "| peak RSS, deb / dynamic floor | minor faults, deb / dynamic floor |")
+    print("| --- | ---: | ---: | ---: | ---: | ---: |")
+    for name in debs:
+        deb, floor = by_name[name], by_name[floor_of(name, "floor_dynamic")]
+        q1, q3 = deb["wall_ratio_dynamic_iqr"]
+        print(f"| {name.split('@')[1] if '@' in name else 'none'} "
+              f"| {deb['wall_ratio_dynamic']:.2f} ({q1:.2f}–{q3:.2f}) | {deb['wall_ratio']:.2f} "
+              f"| {deb['instructions']:,} / {floor['instructions']:,} "
+              f"({deb['instructions'] / floor['instructions']:.2f}) "
+              f"| {deb['rss_kib']:,} / {floor['rss_kib']:,} KiB | {deb['minor_faults']} / {floor['minor_faults']} |")
 mawk_over_release = by_name["mawk"]["wall_ratio"] / by_name["release"]["wall_ratio"]
 print(f"\nThe release binary is {mawk_over_release:.2f} times as fast as mawk "
       "(the ratio of their median ratios to the floor).")
