@@ -6,7 +6,7 @@ COUNTS_TSV holds a row a command, as bench/run writes it: name, what it
 is, where it comes from, instructions, peak RSS, minor faults, then the
 command's words, a field each. Each round runs every command once, in a
 new random order, and takes the ratio of each command's wall time to the
-floor's (the first row) within that round, so that whatever the machine
+floor's (the row named floor) within that round, so that whatever the machine
 is doing at that moment weighs on both. A command may begin with
 NAME=VALUE words, which it gets in its environment, as in a shell; a row
 named NAME@LEVEL is compared with the row floor@LEVEL, which runs with

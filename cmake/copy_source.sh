@@ -6,6 +6,10 @@
 set -euo pipefail
 source_dir=$1 dest=$2
 builds=$(python3 "$source_dir/cmake/preset_dir.py" --all)
+if [[ $(realpath "$builds") == "$(realpath "$source_dir")" ]]; then
+    echo "copy_source.sh: the builds are not in a folder of their own: $builds" >&2
+    exit 1
+fi
 mkdir -p "$dest"
 tar -C "$source_dir" --exclude="./$(realpath -m --relative-to="$source_dir" "$builds")" "${@:3}" -cf - . |
     tar -C "$dest" -xf -

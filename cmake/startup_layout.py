@@ -17,11 +17,11 @@ few blocks of the program rather than pages all over it.
         HELD_IN_USER_ENVIRONMENT; and that what a native run executed, as
         each EXECUTED lists it (an address a line, from
         tests/executed.py), lies in it too, in blocks that it counts
-        beside the bound. A run's bound is the best that ordering whole
-        sections can do: the blocks that the input sections which hold
-        its code would fill, laid back to back, and one more, as the head
-        starts a block partway into its section. Prints a line a finding,
-        "ok: ..." or "outside: ...", and exits 1 on any of the latter.
+        beside the bound. A run's bound is the goal, MOST_BLOCKS, or,
+        where the input sections that hold its code fill more blocks laid
+        back to back, that many: lld moves whole sections, so no order
+        does better. Prints a line a finding, "ok: ..." or "outside:
+        ...", and exits 1 on any of the latter.
 
 What a run executes depends on the CPU: glibc picks its string functions
 and reads the cache sizes by the CPU's vendor and features. So the program
@@ -73,8 +73,8 @@ MODELS = ["Haswell-v2", "Nehalem-v1", "EPYC-Rome-v1", "Opteron_G4-v1", "Dhyana-v
 FAULT_AROUND = 65536
 PAGE = 4096
 # The goal of the order: the code that every model runs in this many
-# blocks, as on Debian 12 and 13. check holds a run to what its sections
-# allow, which grows with glibc.
+# blocks, as on Debian 12 and 13. check holds a run to it, or to more
+# where its sections need more, as glibc grows.
 MOST_BLOCKS = 3
 # What a native run executes that no emulated one shows: qemu-user before
 # 8.1 gives a program no vDSO, which glibc sets up at start; and glibc's
@@ -456,7 +456,7 @@ def check(program_path, order_path, map_path, *executed_files):
             i = bisect.bisect_right(section_starts, program.starts[function]) - 1
             if i >= 0 and program.starts[function] < sections[i][1]:
                 held.add(sections[i])
-        return -(-sum(end - start for start, end, _, _ in held) // FAULT_AROUND) + 1
+        return max(MOST_BLOCKS, -(-sum(end - start for start, end, _, _ in held) // FAULT_AROUND))
 
     setting = " ".join(f"{name}={value}" for name, value in USER_ENVIRONMENT.items())
     for model in MODELS:

@@ -1,5 +1,5 @@
 # The packages, made again from the same tree in a fresh root of this
-# machine's Debian release (.ci/in-debian, made from Debian's registry),
+# machine's Debian release (.ci/in-debian, from the machine's own Debian archives),
 # against this machine's: each package is the same, byte for byte, or
 # differs where its record shows a Debian package that went into it at
 # another version in the root. A difference that no such package explains
@@ -14,7 +14,7 @@ source "$(dirname "$0")/lib.sh"
 
 if [[ ${2:-} != --inside ]]; then
     cd "$(dirname "$0")/.." || exit 1
-    .ci/in-debian "$2" "$(sed -n "s/^VERSION_CODENAME=//p" /etc/os-release)" \
+    .ci/in-debian "${2:?names no ROOT}" "$(sed -n "s/^VERSION_CODENAME=//p" /etc/os-release)" \
         bash tests/fresh_root.sh "/host/$1" --inside
     exit
 fi

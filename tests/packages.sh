@@ -118,6 +118,10 @@ for entry in "${architectures[@]}"; do
         "$(readelf -h "$root/bin/square_table" | sed -n 's/^ *Machine: *//p')"
     # shellcheck disable=SC2086 # the runner is a command, or nothing
     check_binary "$what" "$root/bin/square_table" "$build/square_table" $runner
+    if [[ $architecture == amd64 ]]; then
+        check_that "$what: the program has its start-up layout (.text.head)" \
+            grep -q ' \.text\.head ' <(readelf -SW "$root/bin/square_table")
+    fi
     check_file "$what: LICENSE" "$source_dir/LICENSE" "$root/LICENSE"
     check_notices "$what" "$root/THIRD-PARTY-NOTICES" "$build" libc.a libstdc++.a libgcc_eh.a
     check_tree "$what" "$root" "$build"
@@ -165,5 +169,9 @@ check "deb: changelog names the version" "square-table ($version) unstable; urge
     "$(gunzip -c "$tmp/deb/usr/share/doc/square-table/changelog.gz" | head -n 1)"
 # A dynamic binary: Depends comes from the libraries it needs.
 check_that "deb: depends on libc6" grep -q 'libc6 (>= ' <(dpkg-deb -f "$deb" Depends)
+# ... and on glibc alone: libstdc++ and libgcc are linked in.
+check "deb: libraries that the binary needs besides glibc's" "" \
+    "$(readelf -d "$tmp/deb/usr/bin/square_table" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
+        grep -vE '^(libc\.so\.6|ld-linux-x86-64\.so\.2)$' | xargs)"
 
 finish

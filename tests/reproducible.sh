@@ -16,7 +16,11 @@ if ! git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null; then
     echo "skipped: $source_dir is not a git checkout with a commit"
     exit 77
 fi
-unset SOURCE_DATE_EPOCH
+# The packages' one time: the caller's SOURCE_DATE_EPOCH, or the commit's.
+# Their record must name it, and the varied build takes it too.
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}
+check "the packages' record names their time" "$epoch" "$(sed -n 's/^Source-Date-Epoch: //p' "$packages"/*.buildinfo)"
+export SOURCE_DATE_EPOCH=$epoch
 
 # The tree as it is, commit and changes alone, without the builds; the
 # record of each build names the same commit, and the same changes.
@@ -30,12 +34,14 @@ cp -p "$packages"/* "$tmp/control/source-root/$in_source/"
 # number of CPUs, the time (faketime), the order in which directories list
 # (disorderfs), the domain and host names, HOME, the locale, PATH, the time
 # zone and the umask. Not varied: the user and group, which needs a second
-# account and sudo. reprotest's time zones (GMT+12 against GMT-14) are
+# account and sudo. The package build ran with ASLR and every CPU, so the
+# varied build runs without ASLR and on one CPU, which reprotest gives its
+# own control build. reprotest's time zones (GMT+12 against GMT-14) are
 # POSIX strings, for which no tool reads a file; the varied build runs in
 # one that a tool must read a zoneinfo file for, which the package build's
 # own fixed zone must override.
 build="export TZ=\${NAMED_ZONE:-\$TZ}; cmake --preset package -DSQUARE_TABLE_BUILD_SUITES=OFF && cmake --build --preset package"
-reprotest --vary=-user_group --vary=environment.variables+=NAMED_ZONE=Pacific/Kiritimati --store-dir="$tmp/store" \
+reprotest --vary=-user_group --vary=-aslr --vary=-num_cpus --vary=environment.variables+=NAMED_ZONE=Pacific/Kiritimati --store-dir="$tmp/store" \
     --control-build "$tmp/control" -s "$tmp/source" "$build" "$in_source/*" >"$tmp/reprotest.log" 2>&1
 status=$?
 check "reprotest: the same packages from the varied build" 0 "$status"
@@ -55,18 +61,17 @@ every_time_stamp() {
     esac | sort -u
 }
 
-commit_time=$(git -C "$source_dir" log -1 --format=%ct)
 for package in "$packages"/*.{deb,tar.gz}; do
-    check "${package##*/}: time stamps are the commit's" "$(TZ=UTC date -d "@$commit_time" '+%F %T')" \
+    check "${package##*/}: time stamps are SOURCE_DATE_EPOCH's" "$(TZ=UTC date -d "@$epoch" '+%F %T')" \
         "$(every_time_stamp "$package")"
 done
 # A zip keeps time in steps of two seconds; zip rounds up.
 zip=$(echo "$packages"/*.zip)
-check "${zip##*/}: time stamps are the commit's" "$(TZ=UTC date -d "@$(((commit_time + 1) / 2 * 2))" '+%F %T')" \
+check "${zip##*/}: time stamps are SOURCE_DATE_EPOCH's" "$(TZ=UTC date -d "@$(((epoch + 1) / 2 * 2))" '+%F %T')" \
     "$(every_time_stamp "$zip")"
 # The Windows program's header holds a time of its own.
 unzip -q "$zip" -d "$tmp/zip"
-check "square_table.exe: its header's time is the commit's" "$(TZ=UTC date -d "@$commit_time" '+%a %b %e %T %Y')" \
+check "square_table.exe: its header's time is SOURCE_DATE_EPOCH's" "$(TZ=UTC date -d "@$epoch" '+%a %b %e %T %Y')" \
     "$(TZ=UTC x86_64-w64-mingw32-objdump -p "$tmp"/zip/*/square_table.exe | sed -n 's/^Time\/Date\t*//p')"
 SOURCE_DATE_EPOCH=1000000000 bash "$source_dir/cmake/make_package.sh" deb "$(python3 "$source_dir/cmake/preset_dir.py" deb)" \
     "${name}_amd64" "$tmp/epoch" >/dev/null

@@ -1,8 +1,8 @@
 # The release build's start-up layout fits the program on any x86-64 CPU:
 # every function that a string function's resolver may pick lies in it,
 # and so does the code that a run executes: in no more blocks of 64 KiB
-# than the sections that hold it allow (cmake/startup_layout.py's bound,
-# which grows with glibc), under each CPU model that startup_layout.py
+# than its bound (the goal, 3, or more where the sections that hold that
+# code need more; cmake/startup_layout.py), under each CPU model that it
 # emulates, and under those of AVX2 CPUs in a user's environment too; and,
 # in blocks that are counted but not held to the bound, natively at each
 # x86-64 level of bench/levels.sh that this CPU can run. Code is judged by
@@ -62,9 +62,9 @@ check_that "... as its code lies outside the layout" grep -q "^outside: .* block
 # and its map in $tmp.
 grep -v '^#' "$order" | shuf --random-source=<(yes) >"$tmp/shuffled.order"
 link=$(ninja -C "$build" -t commands square_table | tail -n 1)
-link=${link//"$order"/$tmp/shuffled.order}
-link=${link//"$map"/$tmp/shuffled.map}
-link=${link//" -o square_table "/ -o $tmp/shuffled }
+link=${link//"$order"/$(printf %q "$tmp/shuffled.order")}
+link=${link//"$map"/$(printf %q "$tmp/shuffled.map")}
+link=${link//" -o square_table "/ -o $(printf %q "$tmp/shuffled") }
 (cd "$build" && eval "$link")
 python3 "$source_dir/cmake/startup_layout.py" check "$tmp/shuffled" "$order" "$tmp/shuffled.map" >"$tmp/findings"
 check "the program with the order shuffled fails the check" 1 "$?"
