@@ -18,10 +18,10 @@ few blocks of the program rather than pages all over it.
         each EXECUTED lists it (an address a line, from
         tests/executed.py), lies in it too, in blocks that it counts
         beside the bound. A run's bound is the goal, MOST_BLOCKS, or,
-        where the input sections that hold its code fill more blocks laid
-        back to back, that many: lld moves whole sections, so no order
-        does better. Prints a line a finding, "ok: ..." or "outside:
-        ...", and exits 1 on any of the latter.
+        where the input sections that hold its code (lld moves whole
+        sections) fill more blocks laid back to back, that many. Prints a
+        line a finding, "ok: ..." or "outside: ...", and exits 1 on any
+        of the latter.
 
 What a run executes depends on the CPU: glibc picks its string functions
 and reads the cache sizes by the CPU's vendor and features. So the program

@@ -170,7 +170,7 @@ check "deb: changelog names the version" "square-table ($version) unstable; urge
 # A dynamic binary: Depends comes from the libraries it needs.
 check_that "deb: depends on libc6" grep -q 'libc6 (>= ' <(dpkg-deb -f "$deb" Depends)
 # ... and on glibc alone: libstdc++ and libgcc are linked in.
-check "deb: libraries that the binary needs besides glibc's" "" \
+check "deb: libraries that the binary needs besides libc and the loader" "" \
     "$(readelf -d "$tmp/deb/usr/bin/square_table" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
         grep -vE '^(libc\.so\.6|ld-linux-x86-64\.so\.2)$' | xargs)"
 
