@@ -86,7 +86,7 @@ write() {
     record=$packages/${name}_$(dpkg --print-architecture).buildinfo
     {
         echo "Format: 1.0"
-        echo "Source: square-table"
+        echo "Source: ${name%_"$version"}"
         echo "Version: $version"
         echo "Commit: $commit"
         echo "Source-Date-Epoch: ${SOURCE_DATE_EPOCH:?}"

@@ -281,6 +281,18 @@ def pattern(section):
     return f"*/{file}({name.rstrip(')')})"
 
 
+def sections_holding(program, sections):
+    """A function that gives, for a function of PROGRAM, by index, the
+    input section among SECTIONS (sorted, from input_sections) that holds
+    it, or None."""
+    starts = [section[0] for section in sections]
+
+    def section_of(function):
+        i = bisect.bisect_right(starts, program.starts[function]) - 1
+        return sections[i] if i >= 0 and program.starts[function] < sections[i][1] else None
+    return section_of
+
+
 def align(address, alignment):
     return -(-address // alignment) * alignment
 
@@ -293,12 +305,7 @@ def order(program_path, map_path, order_path, script_path):
             functions, touched = program.executed(model, environment)
             found.append(functions)
             data.update(dict.fromkeys(touched))
-    sections = input_sections(map_path)
-    section_starts = [section[0] for section in sections]
-
-    def section_of(function):
-        i = bisect.bisect_right(section_starts, program.starts[function]) - 1
-        return sections[i] if i >= 0 and program.starts[function] < sections[i][1] else None
+    section_of = sections_holding(program, input_sections(map_path))
 
     def family(function):
         return section_of(function)[3].split(":(")[-1].rstrip(")")
@@ -417,8 +424,7 @@ def order(program_path, map_path, order_path, script_path):
 
 def check(program_path, order_path, map_path, *executed_files):
     program = Program(program_path)
-    sections = input_sections(map_path, (HEAD, ".init", ".fini", ".iplt", ".text"))
-    section_starts = [section[0] for section in sections]
+    section_of = sections_holding(program, input_sections(map_path, (HEAD, ".init", ".fini", ".iplt", ".text")))
     lines = open(order_path).read().split(DATA_HEADING)[0].splitlines()
     names = [line for line in lines if line and not line.startswith("#")]
     ordered = [program.index[name] for name in names if name in program.index]
@@ -451,11 +457,7 @@ def check(program_path, order_path, map_path, *executed_files):
                     for address in (program.starts[function], program.ends[function] - 1)})
 
     def bound(functions):
-        held = set()
-        for function in functions:
-            i = bisect.bisect_right(section_starts, program.starts[function]) - 1
-            if i >= 0 and program.starts[function] < sections[i][1]:
-                held.add(sections[i])
+        held = set(map(section_of, functions)) - {None}
         return max(MOST_BLOCKS, -(-sum(end - start for start, end, _, _ in held) // FAULT_AROUND))
 
     setting = " ".join(f"{name}={value}" for name, value in USER_ENVIRONMENT.items())
@@ -464,11 +466,12 @@ def check(program_path, order_path, map_path, *executed_files):
             executed = program.executed(model, environment)[0]
             outside = [function for function in executed if not low <= program.starts[function] < high]
             report(not outside, f"{name}: the {len(executed)} functions that a run executes lie in it", outside)
-            counted = f"they lie in {blocks(executed)} blocks of 64 KiB, bound {bound(executed)}"
+            count, most = blocks(executed), bound(executed)
+            counted = f"they lie in {count} blocks of 64 KiB, bound {most}"
             if environment and model not in HELD_IN_USER_ENVIRONMENT:
                 print(f"ok: {name}: {counted}")
             else:
-                report(blocks(executed) <= bound(executed), f"{name}: {counted}", [])
+                report(count <= most, f"{name}: {counted}", [])
     # A native run takes this CPU's paths, which may be the few that no
     # model takes (RTM's, say): they lie in the layout, in blocks that
     # are counted but not held to the bound.
