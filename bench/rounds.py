@@ -106,7 +106,7 @@ for row, result in zip(rows, results):
 by_name = {result["name"]: result for result in results}
 levels = [name.split("@")[1] for name in by_name if name.startswith("release@")]
 if levels:
-    print("\nAt each x86-64 level (bench/levels.sh), the release against the floor, "
+    print("\nAt each x86-64 level (tools/levels.sh), the release against the floor, "
           "both with that level's GLIBC_TUNABLES:\n")
     print("| level | wall time × floor (IQR) | peak RSS, release / floor | minor faults, release / floor |")
     print("| --- | ---: | ---: | ---: |")

@@ -1,7 +1,7 @@
 # The package build. Building it runs the workflow of each build that makes
 # a package (configure, build, test the binary, pack into SQUARE_TABLE_PACKAGE_DIR),
 # then writes the record of the build environment and lists the packages
-# in SHA256SUMS (cmake/make_all_packages.sh). Its tests check the packages
+# in SHA256SUMS (packaging/make_all_packages.sh). Its tests check the packages
 # themselves.
 
 # The release that ships has the start-up layout, which the machine that
@@ -20,7 +20,7 @@ option(SQUARE_TABLE_BUILD_SUITES "Run each build's suite before packing it" ON)
 
 include(cmake/source_date_epoch.cmake)
 add_custom_target(all_packages ALL
-    COMMAND bash cmake/make_all_packages.sh ${PROJECT_SOURCE_DIR} ${SQUARE_TABLE_PACKAGE_DIR} ${PROJECT_VERSION} ${package_files} ${source_date_epoch}
+    COMMAND bash packaging/make_all_packages.sh ${PROJECT_SOURCE_DIR} ${SQUARE_TABLE_PACKAGE_DIR} ${PROJECT_VERSION} ${package_files} ${source_date_epoch}
             $<BOOL:${SQUARE_TABLE_BUILD_SUITES}> ${linux_triplets}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     USES_TERMINAL VERBATIM)

@@ -1,5 +1,5 @@
 # What ships beside the program, and the `pack` target, which makes this
-# build's package in SQUARE_TABLE_PACKAGE_DIR (cmake/make_package.sh): a tarball, a .deb or,
+# build's package in SQUARE_TABLE_PACKAGE_DIR (packaging/make_package.sh): a tarball, a .deb or,
 # for Windows, a zip (SQUARE_TABLE_PACKAGE_FORMAT).
 
 set(package_contact "square_table developers <maintainers@square-table.invalid>")
@@ -75,7 +75,7 @@ endif()
 set(SQUARE_TABLE_PACKAGE_FORMAT tar.gz CACHE STRING "What `pack` makes: tar.gz, deb or zip")
 add_custom_target(pack
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch}
-            bash ${PROJECT_SOURCE_DIR}/cmake/make_package.sh ${SQUARE_TABLE_PACKAGE_FORMAT}
+            bash ${PROJECT_SOURCE_DIR}/packaging/make_package.sh ${SQUARE_TABLE_PACKAGE_FORMAT}
             ${CMAKE_BINARY_DIR} ${package_files}_${architecture}
             ${SQUARE_TABLE_PACKAGE_DIR} "${PROJECT_HOMEPAGE_URL}" "${link_map}"
     DEPENDS square_table docs

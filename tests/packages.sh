@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib.sh"
 
 packages=$1 source_dir=$2 version=$3 name=$4
 # build_dir PRESET [TRIPLET]: the folder of a build, as the presets set it.
-build_dir() { SQUARE_TABLE_TRIPLET=${2:-} python3 "$source_dir/cmake/preset_dir.py" "$1"; }
+build_dir() { SQUARE_TABLE_TRIPLET=${2:-} python3 "$source_dir/tools/preset_dir.py" "$1"; }
 
 (cd "$packages" && sha256sum --check --strict --quiet SHA256SUMS)
 check "SHA256SUMS holds" 0 "$?"
@@ -23,7 +23,7 @@ check "SHA256SUMS lists every package and the record" \
 record=$(echo "$packages"/*.buildinfo)
 check "record: checksums" "$(cd "$packages" && sha256sum -- *.deb *.tar.gz *.zip | sort -k2 | awk '{print $1, $2}')" \
     "$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([^ ]*\) [0-9]* \(.*\)/\1 \2/p' "$record" | sort -k2)"
-check "record: the machine that made it can make it again" "same" "$(bash "$source_dir/cmake/buildinfo.sh" check "$record")"
+check "record: the machine that made it can make it again" "same" "$(bash "$source_dir/packaging/buildinfo.sh" check "$record")"
 # names_if_installed PACKAGE: the record names PACKAGE, if it is installed.
 names_if_installed() { ! dpkg-query -W "$1" >/dev/null 2>&1 || grep -q "^ $1 (= " "$record"; }
 for tool in libc6-dev gzip tar dpkg-dev g++-mingw-w64-x86-64-posix zip; do
@@ -41,7 +41,7 @@ done
 # check of the record says so: it names the linker's own package.
 linker=${owner_of[ld.lld]}
 sed "s/^ $linker (= [^)]*)/ $linker (= 0-another)/" "$record" >"$tmp/another-linker.buildinfo"
-findings=$(bash "$source_dir/cmake/buildinfo.sh" check "$tmp/another-linker.buildinfo")
+findings=$(bash "$source_dir/packaging/buildinfo.sh" check "$tmp/another-linker.buildinfo")
 status=$?
 check "record: a machine with another $linker differs" "1 differs: $linker" \
     "$status $(grep -o "^differs: $linker " <<<"$findings" | xargs)"
@@ -62,12 +62,12 @@ check_tree() {
 # that its link took code from, among them each LIBRARY, and hold in full
 # the copyright file of every package that they name. The files come from
 # the linker's map that the build in BUILD_DIR writes, read here as
-# cmake/notices.sh reads it, so that a file that notices.sh leaves out
+# packaging/notices.sh reads it, so that a file that notices.sh leaves out
 # shows; a link in the build stands for the file it leads to.
 check_notices() {
     local notices=$tmp/notices build=$3 file package library map
     tr -d '\r' <"$2" >"$notices"
-    map=$(bash "$source_dir/cmake/link_option.sh" "$build" square_table -Map)
+    map=$(bash "$source_dir/tools/link_option.sh" "$build" square_table -Map)
     check_that "$1: the build wrote a linker's map" test -s "$map"
     local linked=()
     mapfile -t linked < <(grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$map" |

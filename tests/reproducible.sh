@@ -24,10 +24,10 @@ export SOURCE_DATE_EPOCH=$epoch
 
 # The tree as it is, commit and changes alone, without the builds; the
 # record of each build names the same commit, and the same changes.
-bash "$source_dir/cmake/copy_source.sh" "$source_dir" "$tmp/source"
+bash "$source_dir/tools/copy_source.sh" "$source_dir" "$tmp/source"
 # The packages' folder in the copy, where its presets put it; reprotest
 # finds those of the control build in the same place under source-root/.
-in_source=$(cd "$tmp/source" && realpath -m --relative-to=. "$(python3 cmake/preset_dir.py package SQUARE_TABLE_PACKAGE_DIR)")
+in_source=$(cd "$tmp/source" && realpath -m --relative-to=. "$(python3 tools/preset_dir.py package SQUARE_TABLE_PACKAGE_DIR)")
 mkdir -p "$tmp/control/source-root/$in_source"
 cp -p "$packages"/* "$tmp/control/source-root/$in_source/"
 # Varied: the environment, the build path, the kernel's name, ASLR, the
@@ -73,7 +73,7 @@ check "${zip##*/}: time stamps are SOURCE_DATE_EPOCH's" "$(TZ=UTC date -d "@$(((
 unzip -q "$zip" -d "$tmp/zip"
 check "square_table.exe: its header's time is SOURCE_DATE_EPOCH's" "$(TZ=UTC date -d "@$epoch" '+%a %b %e %T %Y')" \
     "$(TZ=UTC x86_64-w64-mingw32-objdump -p "$tmp"/zip/*/square_table.exe | sed -n 's/^Time\/Date\t*//p')"
-SOURCE_DATE_EPOCH=1000000000 bash "$source_dir/cmake/make_package.sh" deb "$(python3 "$source_dir/cmake/preset_dir.py" deb)" \
+SOURCE_DATE_EPOCH=1000000000 bash "$source_dir/packaging/make_package.sh" deb "$(python3 "$source_dir/tools/preset_dir.py" deb)" \
     "${name}_amd64" "$tmp/epoch" >/dev/null
 check "SOURCE_DATE_EPOCH is honoured" "2001-09-09 01:46:40" \
     "$(every_time_stamp "$tmp"/epoch/*.deb)"

@@ -2,10 +2,10 @@
 # every function that a string function's resolver may pick lies in it,
 # and so does the code that a run executes: in no more blocks of 64 KiB
 # than its bound (the goal, 3, or more where the sections that hold that
-# code need more; cmake/startup_layout.py), under each CPU model that it
+# code need more; layout/startup_layout.py), under each CPU model that it
 # emulates, and under those of AVX2 CPUs in a user's environment too; and,
 # in blocks that are counted but not held to the bound, natively at each
-# x86-64 level of bench/levels.sh that this CPU can run. Code is judged by
+# x86-64 level of tools/levels.sh that this CPU can run. Code is judged by
 # where it lies, so the same check holds on any host. It times nothing.
 #   bash tests/startup_order.sh PATH/TO/square_table SOURCE_DIR
 # shellcheck source=lib.sh
@@ -13,8 +13,8 @@ source "$(dirname "$0")/lib.sh"
 
 source_dir=$2
 
-# shellcheck source=../bench/levels.sh
-source "$source_dir/bench/levels.sh"
+# shellcheck source=../tools/levels.sh
+source "$source_dir/tools/levels.sh"
 
 # The program as the release build makes it, with its symbols: the same
 # code at the same places, though built where glibc picks other string
@@ -24,8 +24,8 @@ build=$(dirname "$bin")/unstripped
 cmake --preset release -S "$source_dir" -B "$build" -DSQUARE_TABLE_STRIP=OFF -DBUILD_TESTING=OFF >/dev/null
 at_level v1 PATH="$PATH" cmake --build "$build" >/dev/null
 unstripped=$build/square_table
-order=$(bash "$source_dir/cmake/link_option.sh" "$build" square_table --symbol-ordering-file)
-map=$(bash "$source_dir/cmake/link_option.sh" "$build" square_table -Map)
+order=$(bash "$source_dir/tools/link_option.sh" "$build" square_table --symbol-ordering-file)
+map=$(bash "$source_dir/tools/link_option.sh" "$build" square_table -Map)
 check_that "the build links with a start-up order" test -s "$order"
 objcopy -O binary -j .text.head -j .text "$bin" "$tmp/shipped.text"
 objcopy -O binary -j .text.head -j .text "$unstripped" "$tmp/unstripped.text"
@@ -37,13 +37,13 @@ for level in "${levels[@]}"; do
         skip "natively at $level" "this CPU has no AVX-512"
         continue
     fi
-    at_level "$level" OUT="$tmp/natively at $level" gdb -q -batch -x "$source_dir/tests/executed.py" "$unstripped" \
+    at_level "$level" OUT="$tmp/natively at $level" gdb -q -batch -x "$source_dir/layout/executed.py" "$unstripped" \
         >/dev/null 2>&1
     check "natively at $level: gdb saw the run" 1 "$(grep -cw main "$tmp/natively at $level")"
     native+=("$tmp/natively at $level")
 done
 
-python3 "$source_dir/cmake/startup_layout.py" check "$unstripped" "$order" "$map" "${native[@]}" \
+python3 "$source_dir/layout/startup_layout.py" check "$unstripped" "$order" "$map" "${native[@]}" \
     >"$tmp/findings"
 status=$?
 sed 's/^/  /' "$tmp/findings"
@@ -51,8 +51,8 @@ check "the layout holds what a run executes on every CPU" "0 []" \
     "$status [$(grep "^outside: " "$tmp/findings" | cut -d: -f2 | xargs)]"
 
 # The check finds the same program linked without the order outside it.
-python3 "$source_dir/cmake/startup_layout.py" check "$build/square_table_unordered" "$order" \
-    "$(bash "$source_dir/cmake/link_option.sh" "$build" square_table_unordered -Map)" \
+python3 "$source_dir/layout/startup_layout.py" check "$build/square_table_unordered" "$order" \
+    "$(bash "$source_dir/tools/link_option.sh" "$build" square_table_unordered -Map)" \
     >"$tmp/findings"
 check "the program without the layout fails the check" 1 "$?"
 check_that "... as its code lies outside the layout" grep -q "^outside: .* blocks of 64 KiB" "$tmp/findings"
@@ -66,7 +66,7 @@ link=${link//"$order"/$(printf %q "$tmp/shuffled.order")}
 link=${link//"$map"/$(printf %q "$tmp/shuffled.map")}
 link=${link//" -o square_table "/ -o $(printf %q "$tmp/shuffled") }
 (cd "$build" && eval "$link")
-python3 "$source_dir/cmake/startup_layout.py" check "$tmp/shuffled" "$order" "$tmp/shuffled.map" >"$tmp/findings"
+python3 "$source_dir/layout/startup_layout.py" check "$tmp/shuffled" "$order" "$tmp/shuffled.map" >"$tmp/findings"
 check "the program with the order shuffled fails the check" 1 "$?"
 check_that "... as its code lies in more blocks than the bound" grep -q "^outside: .* blocks of 64 KiB, bound" \
     "$tmp/findings"

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 
 source_dir=$2
 copy=$tmp/source
-bash "$source_dir/cmake/copy_source.sh" "$source_dir" "$copy" --exclude=./.git
+bash "$source_dir/tools/copy_source.sh" "$source_dir" "$copy" --exclude=./.git
 {
     printf 'square-table (9.8.7) unstable; urgency=medium\n\n  * A later release.\n\n'
     printf ' -- Somebody <somebody@square-table.invalid>  Sat, 29 Feb 2048 23:30:00 -0130\n\n'

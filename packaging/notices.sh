@@ -6,7 +6,7 @@
 # For each package: its files, its source and version, and its copyright
 # file as Debian ships it; then the full text of each licence in
 # /usr/share/common-licenses that those copyright files name.
-#   bash cmake/notices.sh MAP BUILD_DIR HOMEPAGE
+#   bash packaging/notices.sh MAP BUILD_DIR HOMEPAGE
 set -euo pipefail
 # dpkg's messages in English, which only the C locale ensures: gettext
 # honours LANGUAGE over any other locale.

@@ -4,8 +4,8 @@ the folder that the cache variable VARIABLE names in it, so that scripts
 find a build, or what it makes, where the presets put it. With --all, the
 folder that holds every preset's build.
 
-    python3 cmake/preset_dir.py PRESET [VARIABLE]
-    python3 cmake/preset_dir.py --all
+    python3 tools/preset_dir.py PRESET [VARIABLE]
+    python3 tools/preset_dir.py --all
 """
 import json
 import os

@@ -2,7 +2,7 @@
 qemu-x86_64 as each CPU model named. In a virtual machine each one traps
 to the hypervisor, so their number weighs on start-up there.
 
-    python3 bench/cpuid.py PROGRAM MODEL...
+    python3 layout/cpuid.py PROGRAM MODEL...
 
 prints a line a model: MODEL COUNT.
 """

@@ -1,11 +1,11 @@
 #!/bin/bash
 # Copies the tree SOURCE_DIR, its .git too, into the folder DEST, without
-# the folder that holds the builds (cmake/preset_dir.py --all). Each
+# the folder that holds the builds (tools/preset_dir.py --all). Each
 # TAR_OPTION, such as --exclude=./.git, leaves out more.
-#   bash cmake/copy_source.sh SOURCE_DIR DEST [TAR_OPTION...]
+#   bash tools/copy_source.sh SOURCE_DIR DEST [TAR_OPTION...]
 set -euo pipefail
 source_dir=$1 dest=$2
-builds=$(python3 "$source_dir/cmake/preset_dir.py" --all)
+builds=$(python3 "$source_dir/tools/preset_dir.py" --all)
 if [[ $(realpath "$builds") == "$(realpath "$source_dir")" ]]; then
     echo "copy_source.sh: the builds are not in a folder of their own: $builds" >&2
     exit 1

@@ -2,14 +2,14 @@
 # The record of the environment that built the packages, in the manner of
 # Debian's .buildinfo, and the check of a machine against such a record.
 #
-#   bash cmake/buildinfo.sh write SOURCE_DIR PACKAGES_DIR VERSION NAME [PACKAGE TRACE]...
+#   bash packaging/buildinfo.sh write SOURCE_DIR PACKAGES_DIR VERSION NAME [PACKAGE TRACE]...
 # writes PACKAGES_DIR/NAME_ARCH.buildinfo (NAME: square-table_VERSION): the commit,
 # SOURCE_DATE_EPOCH, the checksum of every package, the exact version of
 # every Debian package that a build opened or ran a file of, and, for each
 # PACKAGE made, the Debian packages that went into it, from TRACE, the
 # strace log of the files that its build opened or ran.
 #
-#   bash cmake/buildinfo.sh check RECORD
+#   bash packaging/buildinfo.sh check RECORD
 # says "same" if this machine has every Debian package of RECORD at the
 # version recorded, so that it builds the same bytes from the same commit,
 # and otherwise names each one that differs; exit status 0 or 1.

@@ -1,11 +1,11 @@
 #!/bin/bash
 # Makes every package in PACKAGE_DIR, then lists them in SHA256SUMS
-# with the record of the build environment (cmake/buildinfo.sh). For each
+# with the record of the build environment (packaging/buildinfo.sh). For each
 # build that ships it runs that build's workflow (configure, build, test the
 # binary if SUITES is 1, pack), the build and pack steps under strace, which
 # notes every file that they open or run.
 # NAME is how the packages' file names start (square-table_VERSION).
-#   bash cmake/make_all_packages.sh SOURCE_DIR PACKAGE_DIR VERSION NAME SOURCE_DATE_EPOCH SUITES TRIPLET...
+#   bash packaging/make_all_packages.sh SOURCE_DIR PACKAGE_DIR VERSION NAME SOURCE_DATE_EPOCH SUITES TRIPLET...
 set -euo pipefail
 source_dir=$1 packages=$2 version=$3 name=$4 suites=$6
 # Every build takes the one time of the packages from the environment
@@ -51,5 +51,5 @@ for triplet; do
     SQUARE_TABLE_TRIPLET=$triplet workflow cross
 done
 
-bash cmake/buildinfo.sh write "$source_dir" "$packages" "$version" "$name" "${made[@]}"
+bash packaging/buildinfo.sh write "$source_dir" "$packages" "$version" "$name" "${made[@]}"
 (cd "$packages" && sha256sum -- *.deb *.tar.gz *.zip *.buildinfo >SHA256SUMS)

@@ -4,8 +4,8 @@
 # umask 022 leaves and root as its owner, and its place in the archive
 # comes from its name alone.
 # The tarballs and the zip, whose program is linked statically, also carry
-# the notices of the code of other projects in it (cmake/notices.sh).
-#   cmake/make_package.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR [HOMEPAGE MAP]
+# the notices of the code of other projects in it (packaging/notices.sh).
+#   packaging/make_package.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR [HOMEPAGE MAP]
 # The notices need HOMEPAGE, where the source is public, and MAP, the
 # linker's map of the static program. The last line is "made PATH", PATH
 # the package's.
@@ -40,7 +40,7 @@ case $format in
 tar.gz)
     install_into "$stage" "/$name"
     cp "$source_dir/LICENSE" "$stage/$name/LICENSE"
-    bash "$source_dir/cmake/notices.sh" "${map:?needs MAP, the map of the link of a static build}" "$build" "${homepage:?names no HOMEPAGE}" >"$stage/$name/THIRD-PARTY-NOTICES"
+    bash "$source_dir/packaging/notices.sh" "${map:?needs MAP, the map of the link of a static build}" "$build" "${homepage:?names no HOMEPAGE}" >"$stage/$name/THIRD-PARTY-NOTICES"
     tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
         -C "$stage" -cf - "$name" | gzip -9n >"$package"
     ;;
@@ -61,7 +61,7 @@ deb)
 zip)
     notices=$stage/$name/THIRD-PARTY-NOTICES.txt
     install_into "$stage/$name" /
-    bash "$source_dir/cmake/notices.sh" "${map:?needs MAP, the map of the link of a static build}" "$build" "${homepage:?names no HOMEPAGE}" | sed 's/$/\r/' >"$notices"
+    bash "$source_dir/packaging/notices.sh" "${map:?needs MAP, the map of the link of a static build}" "$build" "${homepage:?names no HOMEPAGE}" | sed 's/$/\r/' >"$notices"
     touch -d "@$SOURCE_DATE_EPOCH" "$notices"
     # No directory entries and no extra fields: the names, modes, times
     # and contents alone, in the order of the names.

@@ -4,8 +4,8 @@
 # messages off, whatever the caller's environment holds or lacks. A POSIX
 # shell script: bash would warn on standard error, before any line of it
 # runs, of a locale in LC_ALL that is not installed.
-#   cmake/wine.sh DIR PROGRAM [ARGUMENT...]
-#   cmake/wine.sh DIR --wait     waits until wine's server has ended
+#   tools/wine.sh DIR PROGRAM [ARGUMENT...]
+#   tools/wine.sh DIR --wait     waits until wine's server has ended
 set -eu
 dir=$1
 shift

@@ -1,6 +1,6 @@
 """Lists the functions that a run of a program executes, natively.
 
-    OUT=FILE gdb -batch -x tests/executed.py PROGRAM
+    OUT=FILE gdb -batch -x layout/executed.py PROGRAM
 
 gdb stops the program at its first instruction and puts a breakpoint that
 fires once at the start of every function in its symbol table. The run then

@@ -2,13 +2,13 @@
 together where the program's code begins, so that start-up faults in a
 few blocks of the program rather than pages all over it.
 
-    python3 cmake/startup_layout.py order PROGRAM MAP ORDER SCRIPT
+    python3 layout/startup_layout.py order PROGRAM MAP ORDER SCRIPT
         writes ORDER, lld's --symbol-ordering-file, and SCRIPT, its linker
         script, for the program that is PROGRAM unordered (with symbols
         and --emit-relocs; MAP is lld's map of it).
-    python3 cmake/startup_layout.py models
+    python3 layout/startup_layout.py models
         prints the CPU models under which it runs a program.
-    python3 cmake/startup_layout.py check PROGRAM ORDER MAP [EXECUTED...]
+    python3 layout/startup_layout.py check PROGRAM ORDER MAP [EXECUTED...]
         checks PROGRAM, built with ORDER (with symbols; MAP is lld's map
         of it): that what every resolver may pick lies in the layout, and
         what a run executes under each model lies in it, in no more
@@ -16,7 +16,7 @@ few blocks of the program rather than pages all over it.
         blocks that it counts and holds to the bound for
         HELD_IN_USER_ENVIRONMENT; and that what a native run executed, as
         each EXECUTED lists it (an address a line, from
-        tests/executed.py), lies in it too, in blocks that it counts
+        layout/executed.py), lies in it too, in blocks that it counts
         beside the bound. A run's bound is the goal, MOST_BLOCKS, or,
         where the input sections that hold its code (lld moves whole
         sections) fill more blocks laid back to back, that many. Prints a
@@ -78,7 +78,7 @@ PAGE = 4096
 MOST_BLOCKS = 3
 # What a native run executes that no emulated one shows: qemu-user before
 # 8.1 gives a program no vDSO, which glibc sets up at start; and glibc's
-# reading of the glibc.cpu.hwcaps tunable, with which bench/levels.sh
+# reading of the glibc.cpu.hwcaps tunable, with which tools/levels.sh
 # takes a CPU down a level.
 VDSO_SETUP = ["_dl_new_object", "__calloc", "_dl_setup_hash", "_dl_add_to_namespace_list", "___pthread_mutex_lock",
         "___pthread_mutex_unlock", "__pthread_mutex_unlock_usercnt", "_dl_lookup_symbol_x", "do_lookup_x",
@@ -94,7 +94,7 @@ HELD_IN_USER_ENVIRONMENT = ["Haswell-v2", "EPYC-Rome-v1", "Dhyana-v1"]
 # The output section of the head, and the linker script.
 HEAD = ".text.head"
 SCRIPT = """\
-/* Written by cmake/startup_layout.py, which says why. */
+/* Written by layout/startup_layout.py, which says why. */
 SECTIONS
 {{
   {head} ALIGN(. + {to_block}, {block:#x}) - {to_block} : {{ . = . + {padding}; {pattern} }}
