@@ -11,17 +11,17 @@ virtual CPU lacks AVX-512, so the C library picks other string functions
 under it than on this machine.
 """
 import os
-import subprocess
+import sys
 
 import gdb
 
-program = gdb.current_progspace().filename
+# gdb runs this file with __file__ set, but not its folder on sys.path.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from elf_program import code_symbols  # noqa: E402
+
 names = {}
-nm = subprocess.run(["nm", "--defined-only", program], capture_output=True, text=True, check=True)
-for line in nm.stdout.splitlines():
-    address, kind, name = line.split(maxsplit=2)
-    if kind in "tTWi":
-        names.setdefault(int(address, 16), []).append(name)
+for address, _, name in code_symbols(gdb.current_progspace().filename):
+    names.setdefault(address, []).append(name)
 
 gdb.execute("set pagination off")
 gdb.execute("starti >/dev/null")

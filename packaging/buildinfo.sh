@@ -3,7 +3,8 @@
 # Debian's .buildinfo, and the check of a machine against such a record.
 #
 #   bash packaging/buildinfo.sh write SOURCE_DIR PACKAGES_DIR VERSION NAME [PACKAGE TRACE]...
-# writes PACKAGES_DIR/NAME_ARCH.buildinfo (NAME: square-table_VERSION): the commit,
+# writes PACKAGES_DIR/NAME_ARCH.buildinfo (NAME: PACKAGE_VERSION), and
+# prints its file name: the commit,
 # SOURCE_DATE_EPOCH, the checksum of every package, the exact version of
 # every Debian package that a build opened or ran a file of, and, for each
 # PACKAGE made, the Debian packages that went into it, from TRACE, the
@@ -14,10 +15,8 @@
 # version recorded, so that it builds the same bytes from the same commit,
 # and otherwise names each one that differs; exit status 0 or 1.
 set -euo pipefail
-# dpkg's messages in English, which only the C locale ensures: gettext
-# honours LANGUAGE over any other locale.
-export LC_ALL=C
-unset LANGUAGE
+# shellcheck source=english.sh
+source "$(dirname "$0")/english.sh"
 
 # debian_packages TRACE: the Debian packages, one a line, that own a file
 # that the traced build opened or ran, or a link on the way to it: the
@@ -93,11 +92,11 @@ write() {
         echo "Build-Origin: $(. /etc/os-release && echo "$PRETTY_NAME")"
         echo "Build-Architecture: $(dpkg --print-architecture)"
         echo "Checksums-Sha256:"
-        (cd "$packages" && shopt -s nullglob && for file in *.deb *.tar.gz *.zip; do
-            echo " $(sha256sum <"$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
-        done)
+        local made=("$@") file
+        for ((file = 0; file < ${#made[@]}; file += 2)); do
+            (cd "$packages" && echo " $(sha256sum <"${made[file]}" | cut -d' ' -f1) $(stat -c %s "${made[file]}") ${made[file]}")
+        done
         echo "Package-Inputs:"
-        local made=("$@")
         while (($#)); do
             mapfile -t used < <(debian_packages "$2" | sed 's/:.*//' | sort -u)
             echo " $1: ${used[*]}"
@@ -111,6 +110,7 @@ write() {
             sed 's/:[a-z0-9]* (/ (/' | sort -u | sed 's/^/ /; $!s/$/,/'
     } >"$record.new"
     mv "$record.new" "$record"
+    echo "${record##*/}"
 }
 
 check() {

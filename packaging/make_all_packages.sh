@@ -18,7 +18,10 @@ cd "$source_dir"
 # reads the same files everywhere, and the record names the same packages.
 export TZ=UTC0 LC_ALL=C.UTF-8
 unset LANGUAGE
-rm -f "$packages"/*.{deb,tar.gz,zip,buildinfo} "$packages/SHA256SUMS"
+# What the last run made, as its SHA256SUMS lists it, goes first.
+if [[ -f $packages/SHA256SUMS ]]; then
+    (cd "$packages" && sed 's/^[0-9a-f]* [ *]//' SHA256SUMS | xargs -r -d '\n' rm -f -- && rm SHA256SUMS)
+fi
 traces=$(mktemp -d)
 trap 'rm -rf "$traces"' EXIT
 
@@ -51,5 +54,7 @@ for triplet; do
     SQUARE_TABLE_TRIPLET=$triplet workflow cross
 done
 
-bash packaging/buildinfo.sh write "$source_dir" "$packages" "$version" "$name" "${made[@]}"
-(cd "$packages" && sha256sum -- *.deb *.tar.gz *.zip *.buildinfo >SHA256SUMS)
+record=$(bash packaging/buildinfo.sh write "$source_dir" "$packages" "$version" "$name" "${made[@]}")
+files=()
+for ((i = 0; i < ${#made[@]}; i += 2)); do files+=("${made[i]}"); done
+(cd "$packages" && sha256sum -- "${files[@]}" "$record" >SHA256SUMS)

@@ -8,10 +8,8 @@
 # /usr/share/common-licenses that those copyright files name.
 #   bash packaging/notices.sh MAP BUILD_DIR HOMEPAGE
 set -euo pipefail
-# dpkg's messages in English, which only the C locale ensures: gettext
-# honours LANGUAGE over any other locale.
-export LC_ALL=C
-unset LANGUAGE
+# shellcheck source=english.sh
+source "$(dirname "$0")/english.sh"
 map=$1 build=$(cd "$2" && pwd) homepage=$3
 
 # The files, and the packages that own them ("package: file" a line); a

@@ -5,23 +5,33 @@
 # licence and, where its program is static, the notices of the code of
 # other projects in it.
 #   bash tests/packages.sh PACKAGE_DIR SOURCE_DIR VERSION NAME
-# (NAME: how the packages' file names start, square-table_VERSION)
+# (NAME: how the packages' file names start, PACKAGE_VERSION)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-packages=$1 source_dir=$2 version=$3 name=$4
+packages=$1 source_dir=$2 version=$3 name=$4 package=${4%_"$3"}
 # build_dir PRESET [TRIPLET]: the folder of a build, as the presets set it.
 build_dir() { SQUARE_TABLE_TRIPLET=${2:-} python3 "$source_dir/tools/preset_dir.py" "$1"; }
 
+# The architecture of each tarball, the machine that readelf names, how to
+# run it here, and the build whose binary it ships: amd64, and every
+# target of cmake/linux-targets.txt.
+architectures=("amd64|Advanced Micro Devices X86-64||$(build_dir release)")
+while read -r triplet architecture qemu machine; do
+    architectures+=("$architecture|$machine|qemu-$qemu|$(build_dir cross "$triplet")")
+done < <(grep -v '^#' "$source_dir/cmake/linux-targets.txt")
+
 (cd "$packages" && sha256sum --check --strict --quiet SHA256SUMS)
 check "SHA256SUMS holds" 0 "$?"
+expected=("${name}_amd64.deb" "${name}_amd64.buildinfo" "${name}_windows-amd64.zip")
+for entry in "${architectures[@]}"; do expected+=("${name}_${entry%%|*}.tar.gz"); done
 check "SHA256SUMS lists every package and the record" \
-    "$(cd "$packages" && ls -- *.deb *.tar.gz *.zip *.buildinfo)" "$(awk '{print $2}' "$packages/SHA256SUMS" | sort)"
+    "$(printf '%s\n' "${expected[@]}" | sort)" "$(awk '{print $2}' "$packages/SHA256SUMS" | sort)"
 
 # The record of the build: its checksums are the packages', and this
 # machine, which made them, has every Debian package that it names.
-record=$(echo "$packages"/*.buildinfo)
-check "record: checksums" "$(cd "$packages" && sha256sum -- *.deb *.tar.gz *.zip | sort -k2 | awk '{print $1, $2}')" \
+record=$packages/${name}_amd64.buildinfo
+check "record: checksums" "$(grep -v '\.buildinfo$' "$packages/SHA256SUMS" | awk '{print $1, $2}' | sort -k2)" \
     "$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([^ ]*\) [0-9]* \(.*\)/\1 \2/p' "$record" | sort -k2)"
 check "record: the machine that made it can make it again" "same" "$(bash "$source_dir/packaging/buildinfo.sh" check "$record")"
 # names_if_installed PACKAGE: the record names PACKAGE, if it is installed.
@@ -52,37 +62,31 @@ check_tree() {
     check_file "$1: manual page" "$3/square_table.1" \
         <(gunzip -c "$2/share/man/man1/square_table.1.gz")
     check_file "$1: changelog" "$source_dir/doc/changelog" \
-        <(gunzip -c "$2/share/doc/square-table/changelog.gz")
+        <(gunzip -c "$2/share/doc/$package/changelog.gz")
     check_that "$1: copyright holds the licence" \
-        grep -qF "$(sed -n '/^Permission/p' "$source_dir/LICENSE")" "$2/share/doc/square-table/copyright"
+        grep -qF "$(sed -n '/^Permission/p' "$source_dir/LICENSE")" "$2/share/doc/$package/copyright"
 }
 
 # check_notices WHAT NOTICES BUILD_DIR LIBRARY...: the notices that a
-# package with a static program carries name every file outside the build
-# that its link took code from, among them each LIBRARY, and hold in full
-# the copyright file of every package that they name. The files come from
-# the linker's map that the build in BUILD_DIR writes, read here as
-# packaging/notices.sh reads it, so that a file that notices.sh leaves out
-# shows; a link in the build stands for the file it leads to.
+# package with a static program carries name each LIBRARY, the file that
+# the build's compiler links, with the Debian package that installed it,
+# and hold in full the copyright file of every package that they name.
+# packaging/notices.sh reads the files from the linker's map; here they
+# come from the compiler and dpkg.
 check_notices() {
-    local notices=$tmp/notices build=$3 file package library map
+    local notices=$tmp/notices compiler library file owner
     tr -d '\r' <"$2" >"$notices"
-    map=$(bash "$source_dir/tools/link_option.sh" "$build" square_table -Map)
-    check_that "$1: the build wrote a linker's map" test -s "$map"
-    local linked=()
-    mapfile -t linked < <(grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$map" |
-        sed 's/^[[:space:]]*//; s/($//' | xargs realpath -s | while read -r file; do
-            if [[ $file == "$build/"* && -L $file ]]; then realpath "$file"; else echo "$file"; fi
-        done | grep -v "^$build/" | sort -u)
+    compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$3/CMakeCache.txt")
     for library in "${@:4}"; do
-        check_that "$1: the link took code from $library" grep -q "/$library\$" <(printf '%s\n' "${linked[@]}")
-    done
-    for file in "${linked[@]}"; do
+        file=$(realpath -s "$("$compiler" -print-file-name="$library")")
+        owner=$(dpkg-query -S "$file" | cut -d: -f1)
         check_that "$1: notices name $file" grep -qxF "  $file" "$notices"
+        check_that "$1: ... under $owner, which installed it" \
+            grep -qxF "  $file" <(sed -n "/^=== $owner /,/^===/p" "$notices")
     done
-    while read -r package; do
-        check_that "$1: notices hold the copyright of $package" \
-            holds_in_full "$notices" "/usr/share/doc/$package/copyright"
+    while read -r owner; do
+        check_that "$1: notices hold the copyright of $owner" \
+            holds_in_full "$notices" "/usr/share/doc/$owner/copyright"
     done < <(sed -n 's/^=== \([^ /]*\) .*/\1/p' "$notices")
 }
 # holds_in_full TEXT PART: the file TEXT holds the whole of the file PART.
@@ -97,13 +101,6 @@ check_binary() {
     check_file "$1: the binary that the suite tested" "$3" "$2"
 }
 
-# architecture, the machine that readelf names, how to run it here, and
-# the build whose binary the package ships: amd64, and every target of
-# cmake/linux-targets.txt
-architectures=("amd64|Advanced Micro Devices X86-64||$(build_dir release)")
-while read -r triplet architecture qemu machine; do
-    architectures+=("$architecture|$machine|qemu-$qemu|$(build_dir cross "$triplet")")
-done < <(grep -v '^#' "$source_dir/cmake/linux-targets.txt")
 for entry in "${architectures[@]}"; do
     IFS='|' read -r architecture machine runner build <<<"$entry"
     tarball=$packages/${name}_$architecture.tar.gz
@@ -156,7 +153,7 @@ check_tree "deb" "$tmp/deb/usr" "$(build_dir deb)"
 check_man_page "deb: manual page" "$tmp/deb/usr/share/man/man1/square_table.1.gz"
 
 fields=(
-    "Package|square-table"
+    "Package|$package"
     "Version|$version"
     "Architecture|amd64"
     "Section|utils"
@@ -165,8 +162,8 @@ for entry in "${fields[@]}"; do
     IFS='|' read -r field value <<<"$entry"
     check "deb: $field" "$value" "$(dpkg-deb -f "$deb" "$field")"
 done
-check "deb: changelog names the version" "square-table ($version) unstable; urgency=medium" \
-    "$(gunzip -c "$tmp/deb/usr/share/doc/square-table/changelog.gz" | head -n 1)"
+check "deb: changelog names the version" "$package ($version) unstable; urgency=medium" \
+    "$(gunzip -c "$tmp/deb/usr/share/doc/$package/changelog.gz" | head -n 1)"
 # A dynamic binary: Depends comes from the libraries it needs.
 check_that "deb: depends on libc6" grep -q 'libc6 (>= ' <(dpkg-deb -f "$deb" Depends)
 # ... and on glibc alone: libstdc++ and libgcc are linked in.

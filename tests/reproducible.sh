@@ -6,12 +6,11 @@
 # makes the packages alone: their bytes are what is compared, and the
 # suites have run against the same bytes. Every time stamp in a package is
 # the commit's, unless SOURCE_DATE_EPOCH says otherwise.
-#   bash tests/reproducible.sh PACKAGE_DIR SOURCE_DIR VERSION NAME
-# (NAME: how the packages' file names start, square-table_VERSION)
+#   bash tests/reproducible.sh PACKAGE_DIR SOURCE_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-packages=$1 source_dir=$2 name=$4
+packages=$1 source_dir=$2
 if ! git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null; then
     echo "skipped: $source_dir is not a git checkout with a commit"
     exit 77
@@ -27,7 +26,7 @@ export SOURCE_DATE_EPOCH=$epoch
 bash "$source_dir/tools/copy_source.sh" "$source_dir" "$tmp/source"
 # The packages' folder in the copy, where its presets put it; reprotest
 # finds those of the control build in the same place under source-root/.
-in_source=$(cd "$tmp/source" && realpath -m --relative-to=. "$(python3 tools/preset_dir.py package SQUARE_TABLE_PACKAGE_DIR)")
+in_source=$(cd "$tmp/source" && realpath -m --relative-to=. "$(python3 tools/preset_dir.py package-quick SQUARE_TABLE_PACKAGE_DIR)")
 mkdir -p "$tmp/control/source-root/$in_source"
 cp -p "$packages"/* "$tmp/control/source-root/$in_source/"
 # Varied: the environment, the build path, the kernel's name, ASLR, the
@@ -40,7 +39,7 @@ cp -p "$packages"/* "$tmp/control/source-root/$in_source/"
 # POSIX strings, for which no tool reads a file; the varied build runs in
 # one that a tool must read a zoneinfo file for, which the package build's
 # own fixed zone must override.
-build="export TZ=\${NAMED_ZONE:-\$TZ}; cmake --preset package -DSQUARE_TABLE_BUILD_SUITES=OFF && cmake --build --preset package"
+build="export TZ=\${NAMED_ZONE:-\$TZ}; cmake --workflow --preset package-quick"
 reprotest --vary=-user_group --vary=-aslr --vary=-num_cpus --vary=environment.variables+=NAMED_ZONE=Pacific/Kiritimati --store-dir="$tmp/store" \
     --control-build "$tmp/control" -s "$tmp/source" "$build" "$in_source/*" >"$tmp/reprotest.log" 2>&1
 status=$?
@@ -54,28 +53,27 @@ every_time_stamp() {
     case $1 in
     *.zip) zipinfo -T "$1" | awk 'NF == 8 {print $7}' |
         sed -E 's/^(....)(..)(..)\.(..)(..)(..)$/\1-\2-\3 \4:\5:\6/' ;;
-    *)
-        if [[ $1 == *.deb ]]; then dpkg-deb --fsys-tarfile "$1"; else gunzip -c "$1"; fi |
-            TZ=UTC tar --full-time -tv | awk '{print $4, $5}'
-        ;;
+    *.deb) dpkg-deb --fsys-tarfile "$1" | TZ=UTC tar --full-time -tv | awk '{print $4, $5}' ;;
+    *) gunzip -c "$1" | TZ=UTC tar --full-time -tv | awk '{print $4, $5}' ;;
     esac | sort -u
 }
 
-for package in "$packages"/*.{deb,tar.gz}; do
-    check "${package##*/}: time stamps are SOURCE_DATE_EPOCH's" "$(TZ=UTC date -d "@$epoch" '+%F %T')" \
+zip=""
+# Every package that SHA256SUMS lists but the record. A zip keeps time in
+# steps of two seconds; zip rounds up.
+while read -r _ package; do
+    package=$packages/${package#\*}
+    case $package in
+    *.buildinfo) continue ;;
+    *.zip) time=$(((epoch + 1) / 2 * 2)) zip=$package ;;
+    *) time=$epoch ;;
+    esac
+    check "${package##*/}: time stamps are SOURCE_DATE_EPOCH's" "$(TZ=UTC date -d "@$time" '+%F %T')" \
         "$(every_time_stamp "$package")"
-done
-# A zip keeps time in steps of two seconds; zip rounds up.
-zip=$(echo "$packages"/*.zip)
-check "${zip##*/}: time stamps are SOURCE_DATE_EPOCH's" "$(TZ=UTC date -d "@$(((epoch + 1) / 2 * 2))" '+%F %T')" \
-    "$(every_time_stamp "$zip")"
+done <"$packages/SHA256SUMS"
 # The Windows program's header holds a time of its own.
 unzip -q "$zip" -d "$tmp/zip"
 check "square_table.exe: its header's time is SOURCE_DATE_EPOCH's" "$(TZ=UTC date -d "@$epoch" '+%a %b %e %T %Y')" \
     "$(TZ=UTC x86_64-w64-mingw32-objdump -p "$tmp"/zip/*/square_table.exe | sed -n 's/^Time\/Date\t*//p')"
-SOURCE_DATE_EPOCH=1000000000 bash "$source_dir/packaging/make_package.sh" deb "$(python3 "$source_dir/tools/preset_dir.py" deb)" \
-    "${name}_amd64" "$tmp/epoch" >/dev/null
-check "SOURCE_DATE_EPOCH is honoured" "2001-09-09 01:46:40" \
-    "$(every_time_stamp "$tmp"/epoch/*.deb)"
 
 finish

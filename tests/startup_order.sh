@@ -1,12 +1,11 @@
 # The release build's start-up layout fits the program on any x86-64 CPU:
 # every function that a string function's resolver may pick lies in it,
-# and so does the code that a run executes: in no more blocks of 64 KiB
-# than its bound (the goal, 3, or more where the sections that hold that
-# code need more; layout/startup_layout.py), under each CPU model that it
-# emulates, and under those of AVX2 CPUs in a user's environment too; and,
-# in blocks that are counted but not held to the bound, natively at each
-# x86-64 level of tools/levels.sh that this CPU can run. Code is judged by
-# where it lies, so the same check holds on any host. It times nothing.
+# and so does the code that a run executes, in no more blocks of 64 KiB
+# than its bound, under each CPU model that layout/startup_layout.py
+# emulates (it says which runs are held to the bound, and why), and
+# natively at each x86-64 level that this CPU can run
+# (layout/check_runs.sh). Code is judged by where it lies, so the same
+# check holds on any host. It times nothing.
 #   bash tests/startup_order.sh PATH/TO/square_table SOURCE_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -15,11 +14,11 @@ source_dir=$2
 
 # shellcheck source=../tools/levels.sh
 source "$source_dir/tools/levels.sh"
-
 # The program as the release build makes it, with its symbols: the same
 # code at the same places, though built where glibc picks other string
 # functions for every tool of the build. It is kept beside the release
-# build, for bench/run.
+# build, in unstripped/, so that a later measure of the layout has nothing
+# to build.
 build=$(dirname "$bin")/unstripped
 cmake --preset release -S "$source_dir" -B "$build" -DSQUARE_TABLE_STRIP=OFF -DBUILD_TESTING=OFF >/dev/null
 at_level v1 PATH="$PATH" cmake --build "$build" >/dev/null
@@ -31,20 +30,7 @@ objcopy -O binary -j .text.head -j .text "$bin" "$tmp/shipped.text"
 objcopy -O binary -j .text.head -j .text "$unstripped" "$tmp/unstripped.text"
 check_that "the shipped program has code" test -s "$tmp/shipped.text"
 check_file "the code is the shipped program's" "$tmp/shipped.text" "$tmp/unstripped.text"
-native=()
-for level in "${levels[@]}"; do
-    if ! level_runs_here "$level"; then
-        skip "natively at $level" "this CPU has no AVX-512"
-        continue
-    fi
-    at_level "$level" OUT="$tmp/natively at $level" gdb -q -batch -x "$source_dir/layout/executed.py" "$unstripped" \
-        >/dev/null 2>&1
-    check "natively at $level: gdb saw the run" 1 "$(grep -cw main "$tmp/natively at $level")"
-    native+=("$tmp/natively at $level")
-done
-
-python3 "$source_dir/layout/startup_layout.py" check "$unstripped" "$order" "$map" "${native[@]}" \
-    >"$tmp/findings"
+bash "$source_dir/layout/check_runs.sh" "$build" "$tmp" >"$tmp/findings"
 status=$?
 sed 's/^/  /' "$tmp/findings"
 check "the layout holds what a run executes on every CPU" "0 []" \
@@ -57,15 +43,15 @@ python3 "$source_dir/layout/startup_layout.py" check "$build/square_table_unorde
 check "the program without the layout fails the check" 1 "$?"
 check_that "... as its code lies outside the layout" grep -q "^outside: .* blocks of 64 KiB" "$tmp/findings"
 
-# ... and the program linked with the layout's functions and data in
-# another order: the build's own link, with a shuffled order, its output
+# ... and the program linked with the layout's functions in another
+# order: the build's own link, with a shuffled order, its output
 # and its map in $tmp.
 grep -v '^#' "$order" | shuf --random-source=<(yes) >"$tmp/shuffled.order"
 link=$(ninja -C "$build" -t commands square_table | tail -n 1)
 link=${link//"$order"/$(printf %q "$tmp/shuffled.order")}
 link=${link//"$map"/$(printf %q "$tmp/shuffled.map")}
 link=${link//" -o square_table "/ -o $(printf %q "$tmp/shuffled") }
-(cd "$build" && eval "$link")
+(cd "$build" && bash -c "$link")
 python3 "$source_dir/layout/startup_layout.py" check "$tmp/shuffled" "$order" "$tmp/shuffled.map" >"$tmp/findings"
 check "the program with the order shuffled fails the check" 1 "$?"
 check_that "... as its code lies in more blocks than the bound" grep -q "^outside: .* blocks of 64 KiB, bound" \

@@ -1,30 +1,40 @@
 # The version and the date are written in one place, doc/changelog: a new
 # entry there gives the .deb, its file name and the manual page the new
 # version, and the manual page the new date, with nothing else changed.
-#   bash tests/version.sh PACKAGE_DIR SOURCE_DIR VERSION
+# Without git, and without SOURCE_DATE_EPOCH, every file of the package has
+# the new entry's time; with SOURCE_DATE_EPOCH, its time.
+#   bash tests/version.sh PACKAGE_DIR SOURCE_DIR VERSION NAME
+# (NAME: how the packages' file names start, PACKAGE_VERSION)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-source_dir=$2
+source_dir=$2 package=${4%_"$3"}
 copy=$tmp/source
 bash "$source_dir/tools/copy_source.sh" "$source_dir" "$copy" --exclude=./.git
 {
-    printf 'square-table (9.8.7) unstable; urgency=medium\n\n  * A later release.\n\n'
+    printf '%s (9.8.7) unstable; urgency=medium\n\n  * A later release.\n\n' "$package"
     printf ' -- Somebody <somebody@square-table.invalid>  Sat, 29 Feb 2048 23:30:00 -0130\n\n'
     cat "$source_dir/doc/changelog"
 } >"$copy/doc/changelog"
 
+# files_time DEB: the distinct times of the files in DEB.
+files_time() { dpkg-deb --fsys-tarfile "$1" | TZ=UTC tar --full-time -tv | awk '{print $4, $5}' | sort -u; }
+
 build=$tmp/build
-cmake --preset deb -S "$copy" -B "$build" -DSQUARE_TABLE_PACKAGE_DIR="$tmp/packages" -DBUILD_TESTING=OFF >/dev/null
+env -u SOURCE_DATE_EPOCH cmake --preset deb -S "$copy" -B "$build" -DSQUARE_TABLE_PACKAGE_DIR="$tmp/packages" \
+    -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target pack >/dev/null
-deb=$tmp/packages/square-table_9.8.7_amd64.deb
+deb=$(echo "$tmp/packages/${package}_9.8.7_"*.deb)
 check_that "the .deb's file name has the new version" test -f "$deb"
 check "the .deb's version" 9.8.7 "$(dpkg-deb -f "$deb" Version)"
 dpkg-deb -x "$deb" "$tmp/root"
 check "the manual page's version and date" '.TH SQUARE_TABLE 1 2048-02-29 "square_table 9.8.7" "User Commands"' \
     "$(gunzip -c "$tmp/root/usr/share/man/man1/square_table.1.gz" | head -n 1)"
-# Without git, the time of every file is the new entry's: 2048-03-01 01:00 UTC.
-check "the files' time" "2048-03-01 01:00:00" \
-    "$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar --full-time -tv | awk '{print $4, $5}' | sort -u)"
+# 2048-02-29 23:30 at -01:30 is 2048-03-01 01:00 UTC.
+check "without git, the files' time is the new entry's" "2048-03-01 01:00:00" "$(files_time "$deb")"
+
+SOURCE_DATE_EPOCH=1000000000 cmake "$build" >/dev/null
+cmake --build "$build" --target pack >/dev/null
+check "with SOURCE_DATE_EPOCH, the files' time is its" "2001-09-09 01:46:40" "$(files_time "$deb")"
 
 finish
