@@ -1,13 +1,15 @@
 """A static x86-64 ELF program as the start-up layout reads it: its
-functions, from its symbols; its sections, from readelf and from lld's map
-of it; and the resolvers of its IRELATIVE relocations."""
+functions and data, from its symbols; its sections, from readelf and from
+lld's map of it; the resolvers of its IRELATIVE relocations; and, where it
+was linked with --emit-relocs, the data that its code refers to."""
 import bisect
 import collections
 import re
 import subprocess
 
-# nm's kinds of code symbols.
+# nm's kinds of code symbols, and of data symbols.
 CODE = "tTWi"
+DATA = "dDbBrRvV"
 # An input section of lld's map: where it lies, its alignment, and the
 # file and the section of the file that it comes from.
 InputSection = collections.namedtuple("InputSection", "start end alignment file name")
@@ -25,6 +27,36 @@ def code_symbols(path):
         parts = line.split()
         if parts[-2] in CODE:
             yield int(parts[0], 16), int(parts[1], 16) if len(parts) == 4 else 0, parts[-1]
+
+
+def data_symbols(path):
+    """(start, end, name) of each data symbol of the program at PATH that
+    has a size, by address."""
+    found = []
+    for line in run("nm", "-S", "--defined-only", path).splitlines():
+        parts = line.split()
+        if len(parts) == 4 and parts[2] in DATA:
+            start = int(parts[0], 16)
+            found.append((start, start + int(parts[1], 16), parts[3]))
+    return sorted(found)
+
+
+def code_references(path):
+    """What each relocation of the program's code refers to, by the address
+    of the field that it applies to: (relative, target), where relative
+    says that the field is relative to the end of the instruction less the
+    field's offset. Empty unless it was linked with --emit-relocs."""
+    found, section = {}, None
+    for line in run("readelf", "-rW", path).splitlines():
+        heading = re.match(r"Relocation section '(\S+)'", line)
+        section = heading[1] if heading else section
+        # OFFSET INFO TYPE VALUE NAME +|- ADDEND; an IFUNC's value is shown
+        # as its name.
+        field = line.split()
+        if section == ".rela.text" and len(field) == 7 and field[5] in "+-" and "(" not in field[3]:
+            addend = int(field[6], 16) * (1 if field[5] == "+" else -1)
+            found[int(field[0], 16)] = (bool(re.search(r"PC|PLT|GOT", field[2])), int(field[3], 16) + addend)
+    return found
 
 
 def functions_of(path):
@@ -59,10 +91,14 @@ def irelative_resolvers(path):
 
 class Program:
     """The functions of a static x86-64 ELF program, by index in address
-    order: where each starts and ends, and its name."""
+    order: where each starts and ends, and its name; its data, by address;
+    and what its code refers to (code_references)."""
 
     def __init__(self, path):
         self.path = path
+        self.data = data_symbols(path)
+        self.data_starts = [start for start, _, _ in self.data]
+        self.refers = code_references(path)
         functions = functions_of(path)
         self.starts = [start for start, _, _ in functions]
         self.ends = [end for _, end, _ in functions]
@@ -80,6 +116,11 @@ class Program:
         i = bisect.bisect_right(self.starts, address) - 1
         return i if i >= 0 and address < self.ends[i] else None
 
+    def data_at(self, address):
+        """The name of the data symbol that holds ADDRESS, or None."""
+        i = bisect.bisect_right(self.data_starts, address) - 1
+        return self.data[i][2] if i >= 0 and address < self.data[i][1] else None
+
     def candidates(self):
         """For each resolver of an IRELATIVE relocation, by index, the
         functions that it may pick: those whose address it takes."""
@@ -94,8 +135,8 @@ class Program:
 
 
 def input_sections(map_path, outputs):
-    """The input sections of the output sections OUTPUTS in lld's map, by
-    address."""
+    """The input sections of the output sections OUTPUTS (None: of every
+    one) in lld's map, by address."""
     found, in_outputs = [], False
     for line in open(map_path):
         # VMA, LMA, size, alignment; then an output section one blank on,
@@ -104,7 +145,7 @@ def input_sections(map_path, outputs):
         if not field:
             continue
         if len(field[4]) == 1:
-            in_outputs = field[5] in outputs
+            in_outputs = outputs is None or field[5] in outputs
         elif in_outputs and ":(" in field[5]:
             start = int(field[1], 16)
             file, name = field[5].rsplit(":(", 1)

@@ -9,8 +9,10 @@ import tempfile
 
 # qemu-x86_64, found on the caller's PATH, not on the runs' own.
 QEMU = shutil.which("qemu-x86_64") or "qemu-x86_64"
-# A logged instruction: 0x00250254:  48 8d 3d 25 03 00 00     leaq     0x325(%rip), %rdi
+# A logged instruction, its address and, with in_asm, its bytes:
+# 0x00250254:  48 8d 3d 25 03 00 00     leaq     0x325(%rip), %rdi
 INSTRUCTION = re.compile(r"0x([0-9a-f]+):")
+WITH_BYTES = re.compile(r"0x([0-9a-f]+):  ((?:[0-9a-f]{2} )+)")
 
 
 def qemu_log(program_path, model, items, environment=None):
@@ -25,18 +27,27 @@ def qemu_log(program_path, model, items, environment=None):
 
 def executed(program, model, environment=None):
     """The functions of PROGRAM (an elf_program.Program) that a run under
-    MODEL executes, by index, in the order of first entry."""
-    functions = {}
+    MODEL executes, by index, in the order of first entry; and the data
+    that the instructions it executes refer to, by name, in the order of
+    first reference."""
+    functions, data = {}, {}
     # Each piece of code is logged as it is first translated and run, an
-    # instruction a line.
+    # instruction a line with its bytes.
     for line in qemu_log(program.path, model, "in_asm", environment):
-        instruction = INSTRUCTION.match(line)
+        instruction = WITH_BYTES.match(line)
         if instruction:
-            functions.setdefault(program.function_at(int(instruction[1], 16)), None)
+            address = int(instruction[1], 16)
+            functions.setdefault(program.function_at(address), None)
+            end = address + len(instruction[2]) // 3
+            for field in range(address + 1, end):
+                if field in program.refers:
+                    relative, target = program.refers[field]
+                    data.setdefault(program.data_at(target + (end - field if relative else 0)), None)
     functions.pop(None, None)
+    data.pop(None, None)
     if not functions:
-        sys.exit(f"startup_layout.py: {QEMU} logged no instruction")
-    return list(functions)
+        sys.exit(f"startup_layout.py: {QEMU} logged no instruction with its bytes")
+    return list(functions), list(data)
 
 
 def cpuid_count(program_path, model):

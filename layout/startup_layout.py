@@ -2,10 +2,11 @@
 together where the program's code begins, so that start-up faults in a
 few blocks of the program rather than pages all over it.
 
-    python3 layout/startup_layout.py order PROGRAM MAP ORDER SCRIPT
+    python3 layout/startup_layout.py order PROGRAM MAP ORDER SCRIPT [--code-only]
         writes ORDER, lld's --symbol-ordering-file, and SCRIPT, its linker
-        script, for the program that is PROGRAM unordered (with symbols;
-        MAP is lld's map of it).
+        script, for the program that is PROGRAM unordered (with symbols
+        and --emit-relocs; MAP is lld's map of it); with --code-only, the
+        order names no data.
     python3 layout/startup_layout.py check PROGRAM ORDER MAP [EXECUTED...]
         checks PROGRAM, built with ORDER (with symbols; MAP is lld's map
         of it): that what every resolver may pick lies in the layout, and
@@ -17,9 +18,11 @@ few blocks of the program rather than pages all over it.
         layout/executed.py), lies in it too, in blocks that it counts
         beside the bound. A run's bound is the goal, MOST_BLOCKS, or,
         where the input sections that hold its code (lld moves whole
-        sections) fill more blocks laid back to back, that many. Prints a
-        line a finding, "ok: ..." or "outside: ...", and exits 1 on any
-        of the latter.
+        sections) fill more blocks laid back to back, that many. The data
+        that the order names must lie in no more pages than their input
+        sections fill, laid back to back from where the first begins.
+        Prints a line a finding, "ok: ..." or "outside: ...", and exits 1
+        on any of the latter.
     python3 layout/startup_layout.py models
         prints the CPU models under which it runs a program.
     python3 layout/startup_layout.py cpuid PROGRAM
@@ -65,7 +68,11 @@ first that lists it:
      sections, each at its alignment, where their first function comes;
   5. the tail's executed functions;
   6. the rest of the tunable group;
-  7. every other function that a resolver may pick, by address.
+  7. every other function that a resolver may pick, by address;
+  8. after DATA_HEADING, the data that the executed instructions refer to
+     (through the relocations of the code), in the order of first
+     reference: lld puts them first in their output sections, where
+     start-up then touches fewer pages.
 Nothing in it comes from the host's CPU; it does depend on the version of
 qemu, whose models and vDSO change.
 """
@@ -132,6 +139,10 @@ FAMILIES = [".text.avx", ".text.evex", ".text.evex512", ".text.avx512", ".text.a
 # Picked only on Xeon Phi, whose last models came out in 2017: after all
 # the others.
 XEON_PHI_ONLY = "_no_vzeroupper"
+# Where the order's data begin; and the option of order that leaves them
+# out, for the benchmark.
+DATA_HEADING = "# data that the code run refers to, in the order of first reference"
+CODE_ONLY = "--code-only"
 # The heading of the tunable group.
 TUNABLE_GROUP_HEADING = "run only as glibc reads glibc.cpu.hwcaps, or picked in a user's environment or on other CPUs"
 
@@ -148,12 +159,15 @@ def align(address, alignment):
 def trace(program, section_of):
     """What each model's run executes of .text, by index in the order of
     first entry: the runs in an empty environment, and those in a user's,
-    model by model."""
-    runs, user_runs = [], []
+    model by model; and the data that any run refers to, by name, in the
+    order of first reference."""
+    runs, user_runs, data = [], [], []
     for model in MODELS:
         for environment, found in (({}, runs), (USER_ENVIRONMENT, user_runs)):
-            found.append([function for function in executed(program, model, environment) if section_of(function)])
-    return runs, user_runs
+            functions, referred = executed(program, model, environment)
+            found.append([function for function in functions if section_of(function)])
+            data += referred
+    return runs, user_runs, unique(data)
 
 
 def choose_head(program, section_of, every, functions):
@@ -256,12 +270,15 @@ def pattern(section):
     return f"*/{file}({section.name})"
 
 
-def write_order(order_path, program, groups):
+def write_order(order_path, program, groups, data):
     with open(order_path, "w") as out:
         for heading, functions in groups:
             out.write(f"# {heading}\n")
             for function in functions:
                 out.write(program.names[function] + "\n")
+        # The data, each in its own section, go at the start of theirs.
+        if data:
+            out.write(DATA_HEADING + "\n" + "".join(name + "\n" for name in data))
 
 
 def write_script(script_path, head, lead):
@@ -273,10 +290,10 @@ def write_script(script_path, head, lead):
                                 pattern=pattern(head)))
 
 
-def order(program_path, map_path, order_path, script_path):
+def order(program_path, map_path, order_path, script_path, *options):
     program = Program(program_path)
     section_of = sections_holding(program, input_sections(map_path, (".text",)))
-    runs, user_runs = trace(program, section_of)
+    runs, user_runs, data = trace(program, section_of)
     every = [function for function in runs[0] if all(function in each for each in runs[1:])]
     executed_anywhere = unique(function for each in runs for function in each)
     in_user_environment = [function for function in unique(function for each in user_runs for function in each)
@@ -296,7 +313,8 @@ def order(program_path, map_path, order_path, script_path):
     executed_groups = [("executed under every model", every), ("executed natively: the vDSO's set-up", vdso_setup)]
     executed_groups += [(f"executed under {model}", functions) for model, functions in zip(MODELS, runs)]
     executed_groups.append(("executed in a user's environment", user_common))
-    write_order(order_path, program, group(executed_groups, tunable_group, tail, fits, sorted(picks)))
+    write_order(order_path, program, group(executed_groups, tunable_group, tail, fits, sorted(picks)),
+                [] if CODE_ONLY in options else data)
     write_script(script_path, head, lead)
 
 
@@ -333,7 +351,7 @@ def check_runs(program, section_of, layout):
     setting = " ".join(f"{name}={value}" for name, value in USER_ENVIRONMENT.items())
     for model in MODELS:
         for environment, name in (({}, model), (USER_ENVIRONMENT, f"{model} with {setting}")):
-            functions = executed(program, model, environment)
+            functions = executed(program, model, environment)[0]
             held.append(report_in_layout(program, layout, functions,
                                          f"{name}: the {len(functions)} functions that a run executes lie in it"))
             count, most = blocks(program, functions), bound(section_of, functions)
@@ -359,10 +377,41 @@ def check_native(program, section_of, layout, executed_files):
     return held
 
 
+def data_pages_bound(program, map_path, starts):
+    """The pages that the input sections holding the data at STARTS fill,
+    laid back to back in each output section from where the first of them
+    begins."""
+    outputs = [(address, address + size) for address, size, _ in output_sections(program.path).values() if address]
+    holding = {(low, high) for low, high in outputs for start in starts if low <= start < high}
+    held = {section for section in input_sections(map_path, None)
+            for start in starts if section.start <= start < section.end}
+    most = 0
+    for low, high in holding:
+        inside = [section for section in held if low <= section.start < high]
+        first = min(section.start for section in inside)
+        most += -(-(first % PAGE + sum(section.end - section.start for section in inside)) // PAGE)
+    return most
+
+
+def check_data(program, map_path, names):
+    """Reports whether the data that the order NAMES are data of the
+    program, and lie in no more pages than data_pages_bound."""
+    known = {name for _, _, name in program.data}
+    unknown = [name for name in names if name not in known]
+    held = report(not unknown, "every datum in the order is one of the program", unknown)
+    wanted = set(names)
+    data = [(start, end) for start, end, name in program.data if name in wanted]
+    pages = {page for start, end in data for page in range(start // PAGE, (end - 1) // PAGE + 1)}
+    most = data_pages_bound(program, map_path, [start for start, _ in data])
+    return report(len(pages) <= most, f"the {len(data)} data that runs refer to lie in {len(pages)} pages, "
+                  f"bound {most}") and held
+
+
 def check(program_path, order_path, map_path, *executed_files):
     program = Program(program_path)
     section_of = sections_holding(program, input_sections(map_path, LAID_OUT))
-    names = [line for line in open(order_path).read().splitlines() if line and not line.startswith("#")]
+    code, _, data = open(order_path).read().partition(DATA_HEADING)
+    names = [line for line in code.splitlines() if line and not line.startswith("#")]
     # The layout: from the code that the linker script puts before .text
     # to the end of the last ordered function.
     outputs = output_sections(program_path)
@@ -377,6 +426,7 @@ def check(program_path, order_path, map_path, *executed_files):
     picks = [function for each in program.candidates().values() for function in each]
     held.append(report_in_layout(program, layout, picks, "every function that a resolver may pick lies in the layout"))
     held += check_runs(program, section_of, layout) + check_native(program, section_of, layout, executed_files)
+    held.append(check_data(program, map_path, data.split()))
     return 0 if all(held) else 1
 
 
@@ -389,7 +439,7 @@ USAGE = "usage: " + "\n       ".join(line.strip() for line in __doc__.splitlines
 
 
 def main(command=None, *operands):
-    if command == "order" and len(operands) == 4:
+    if command == "order" and len(operands) in (4, 5) and operands[4:] in ((), (CODE_ONLY,)):
         order(*operands)
     elif command == "check" and len(operands) >= 3:
         return check(*operands)

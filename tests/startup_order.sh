@@ -4,8 +4,9 @@
 # than its bound, under each CPU model that layout/startup_layout.py
 # emulates (it says which runs are held to the bound, and why), and
 # natively at each x86-64 level that this CPU can run
-# (layout/check_runs.sh). Code is judged by where it lies, so the same
-# check holds on any host. It times nothing.
+# (layout/check_runs.sh); and the data that the runs refer to lie in as
+# few pages as their sections allow. Code and data are judged by where
+# they lie, so the same check holds on any host. It times nothing.
 #   bash tests/startup_order.sh PATH/TO/square_table SOURCE_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -26,6 +27,7 @@ unstripped=$build/square_table
 order=$(bash "$source_dir/tools/link_option.sh" "$build" square_table --symbol-ordering-file)
 map=$(bash "$source_dir/tools/link_option.sh" "$build" square_table -Map)
 check_that "the build links with a start-up order" test -s "$order"
+check_that "... that names the data that runs refer to" grep -q "^# data" "$order"
 objcopy -O binary -j .text.head -j .text "$bin" "$tmp/shipped.text"
 objcopy -O binary -j .text.head -j .text "$unstripped" "$tmp/unstripped.text"
 check_that "the shipped program has code" test -s "$tmp/shipped.text"
@@ -42,9 +44,11 @@ python3 "$source_dir/layout/startup_layout.py" check "$build/square_table_unorde
     >"$tmp/findings"
 check "the program without the layout fails the check" 1 "$?"
 check_that "... as its code lies outside the layout" grep -q "^outside: .* blocks of 64 KiB" "$tmp/findings"
+check_that "... and its data in more pages than the bound" grep -q "^outside: .* data that runs refer to lie in" \
+    "$tmp/findings"
 
-# ... and the program linked with the layout's functions in another
-# order: the build's own link, with a shuffled order, its output
+# ... and the program linked with the layout's functions and data in
+# another order: the build's own link, with a shuffled order, its output
 # and its map in $tmp.
 grep -v '^#' "$order" | shuf --random-source=<(yes) >"$tmp/shuffled.order"
 link=$(ninja -C "$build" -t commands square_table | tail -n 1)
