@@ -46,7 +46,7 @@ def executed(program, model, environment=None):
     functions.pop(None, None)
     data.pop(None, None)
     if not functions:
-        sys.exit(f"startup_layout.py: {QEMU} logged no instruction with its bytes")
+        sys.exit(f"layout: {QEMU} logged no instruction with its bytes")
     return list(functions), list(data)
 
 

@@ -23,8 +23,6 @@ few blocks of the program rather than pages all over it.
         sections fill, laid back to back from where the first begins.
         Prints a line a finding, "ok: ..." or "outside: ...", and exits 1
         on any of the latter.
-    python3 layout/startup_layout.py models
-        prints the CPU models under which it runs a program.
     python3 layout/startup_layout.py cpuid PROGRAM
         prints "MODEL COUNT" a line for each model: the CPUID instructions
         that a run executes, each of which traps to the hypervisor in a
@@ -344,7 +342,7 @@ def bound(section_of, functions):
     return max(MOST_BLOCKS, -(-sum(section.end - section.start for section in held) // FAULT_AROUND))
 
 
-def check_runs(program, section_of, layout):
+def check_models(program, section_of, layout):
     """Reports on each model's runs in either environment; returns whether
     each finding held."""
     held = []
@@ -368,8 +366,9 @@ def check_native(program, section_of, layout, executed_files):
     bound. Returns whether each finding held."""
     held = []
     for path in executed_files:
-        functions = [function for function in (program.function_at(int(line.split()[0], 16)) for line in open(path))
-                     if function is not None]
+        with open(path) as listed:
+            functions = [function for function in (program.function_at(int(line.split()[0], 16)) for line in listed)
+                         if function is not None]
         held.append(report_in_layout(program, layout, functions,
                                      f"{path.rsplit('/', 1)[-1]}: the {len(functions)} functions that a run "
                                      f"executes lie in it, in {blocks(program, functions)} blocks of 64 KiB, "
@@ -377,11 +376,10 @@ def check_native(program, section_of, layout, executed_files):
     return held
 
 
-def data_pages_bound(program, map_path, starts):
+def data_pages_bound(program, map_path, outputs, starts):
     """The pages that the input sections holding the data at STARTS fill,
-    laid back to back in each output section from where the first of them
-    begins."""
-    outputs = [(address, address + size) for address, size, _ in output_sections(program.path).values() if address]
+    laid back to back in each of OUTPUTS, (low, high), from where the first
+    of them begins."""
     holding = {(low, high) for low, high in outputs for start in starts if low <= start < high}
     held = {section for section in input_sections(map_path, None)
             for start in starts if section.start <= start < section.end}
@@ -399,10 +397,14 @@ def check_data(program, map_path, names):
     known = {name for _, _, name in program.data}
     unknown = [name for name in names if name not in known]
     held = report(not unknown, "every datum in the order is one of the program", unknown)
+    # The data that the program loads: a thread's own (TLS) have offsets,
+    # not addresses, for their values.
+    outputs = [(address, address + size) for address, size, _ in output_sections(program.path).values() if address]
     wanted = set(names)
-    data = [(start, end) for start, end, name in program.data if name in wanted]
+    data = [(start, end) for start, end, name in program.data
+            if name in wanted and any(low <= start < high for low, high in outputs)]
     pages = {page for start, end in data for page in range(start // PAGE, (end - 1) // PAGE + 1)}
-    most = data_pages_bound(program, map_path, [start for start, _ in data])
+    most = data_pages_bound(program, map_path, outputs, [start for start, _ in data])
     return report(len(pages) <= most, f"the {len(data)} data that runs refer to lie in {len(pages)} pages, "
                   f"bound {most}") and held
 
@@ -425,7 +427,7 @@ def check(program_path, order_path, map_path, *executed_files):
                        f"the head ({HEAD}) holds code"))
     picks = [function for each in program.candidates().values() for function in each]
     held.append(report_in_layout(program, layout, picks, "every function that a resolver may pick lies in the layout"))
-    held += check_runs(program, section_of, layout) + check_native(program, section_of, layout, executed_files)
+    held += check_models(program, section_of, layout) + check_native(program, section_of, layout, executed_files)
     held.append(check_data(program, map_path, data.split()))
     return 0 if all(held) else 1
 
@@ -443,8 +445,6 @@ def main(command=None, *operands):
         order(*operands)
     elif command == "check" and len(operands) >= 3:
         return check(*operands)
-    elif command == "models" and not operands:
-        print(" ".join(MODELS))
     elif command == "cpuid" and len(operands) == 1:
         cpuid(*operands)
     else:

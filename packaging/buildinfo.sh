@@ -3,12 +3,13 @@
 # Debian's .buildinfo, and the check of a machine against such a record.
 #
 #   bash packaging/buildinfo.sh write SOURCE_DIR PACKAGES_DIR VERSION NAME [PACKAGE TRACE]...
-# writes PACKAGES_DIR/NAME_ARCH.buildinfo (NAME: PACKAGE_VERSION), and
-# prints its file name: the commit,
-# SOURCE_DATE_EPOCH, the checksum of every package, the exact version of
+# writes PACKAGES_DIR/NAME_ARCH.buildinfo (NAME: PACKAGE_VERSION, the
+# package's name and version): the commit, SOURCE_DATE_EPOCH, the checksum
+# of each PACKAGE (a file name in PACKAGES_DIR), the exact version of
 # every Debian package that a build opened or ran a file of, and, for each
-# PACKAGE made, the Debian packages that went into it, from TRACE, the
-# strace log of the files that its build opened or ran.
+# PACKAGE, the Debian packages that went into it, from TRACE, the strace
+# log of the files that its build opened or ran. Prints the record's file
+# name.
 #
 #   bash packaging/buildinfo.sh check RECORD
 # says "same" if this machine has every Debian package of RECORD at the

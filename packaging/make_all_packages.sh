@@ -4,7 +4,8 @@
 # build that ships it runs that build's workflow (configure, build, test the
 # binary if SUITES is 1, pack), the build and pack steps under strace, which
 # notes every file that they open or run.
-# NAME is how the packages' file names start (square-table_VERSION).
+# NAME is how the packages' file names start: PACKAGE_VERSION, the
+# package's name and version.
 #   bash packaging/make_all_packages.sh SOURCE_DIR PACKAGE_DIR VERSION NAME SOURCE_DATE_EPOCH SUITES TRIPLET...
 set -euo pipefail
 source_dir=$1 packages=$2 version=$3 name=$4 suites=$6
@@ -18,9 +19,11 @@ cd "$source_dir"
 # reads the same files everywhere, and the record names the same packages.
 export TZ=UTC0 LC_ALL=C.UTF-8
 unset LANGUAGE
-# What the last run made, as its SHA256SUMS lists it, goes first.
+# What the last run made, as its SHA256SUMS lists it, goes first; the
+# list itself stays until this run writes its own, so that a run that
+# fails leaves it for the next.
 if [[ -f $packages/SHA256SUMS ]]; then
-    (cd "$packages" && sed 's/^[0-9a-f]* [ *]//' SHA256SUMS | xargs -r -d '\n' rm -f -- && rm SHA256SUMS)
+    (cd "$packages" && sed 's/^[0-9a-f]* [ *]//' SHA256SUMS | xargs -r -d '\n' rm -f --)
 fi
 traces=$(mktemp -d)
 trap 'rm -rf "$traces"' EXIT
@@ -57,4 +60,4 @@ done
 record=$(bash packaging/buildinfo.sh write "$source_dir" "$packages" "$version" "$name" "${made[@]}")
 files=()
 for ((i = 0; i < ${#made[@]}; i += 2)); do files+=("${made[i]}"); done
-(cd "$packages" && sha256sum -- "${files[@]}" "$record" >SHA256SUMS)
+(cd "$packages" && sha256sum -- "${files[@]}" "$record" >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS)

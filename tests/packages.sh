@@ -5,7 +5,8 @@
 # licence and, where its program is static, the notices of the code of
 # other projects in it.
 #   bash tests/packages.sh PACKAGE_DIR SOURCE_DIR VERSION NAME
-# (NAME: how the packages' file names start, PACKAGE_VERSION)
+# (NAME: how the packages' file names start: PACKAGE_VERSION, the package's
+# name and version)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -27,6 +28,8 @@ expected=("${name}_amd64.deb" "${name}_amd64.buildinfo" "${name}_windows-amd64.z
 for entry in "${architectures[@]}"; do expected+=("${name}_${entry%%|*}.tar.gz"); done
 check "SHA256SUMS lists every package and the record" \
     "$(printf '%s\n' "${expected[@]}" | sort)" "$(awk '{print $2}' "$packages/SHA256SUMS" | sort)"
+check "the folder holds no other file of $package" \
+    "$(printf '%s\n' "${expected[@]}" | sort)" "$(cd "$packages" && ls -- "$package"_*)"
 
 # The record of the build: its checksums are the packages', and this
 # machine, which made them, has every Debian package that it names.

@@ -18,7 +18,10 @@ fi
 # The packages' one time: the caller's SOURCE_DATE_EPOCH, or the commit's.
 # Their record must name it, and the varied build takes it too.
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}
-check "the packages' record names their time" "$epoch" "$(sed -n 's/^Source-Date-Epoch: //p' "$packages"/*.buildinfo)"
+# listed: the files that the packages' SHA256SUMS lists.
+listed() { sed 's/^[0-9a-f]* [ *]//' "$packages/SHA256SUMS"; }
+record=$packages/$(listed | grep '\.buildinfo$')
+check "the packages' record names their time" "$epoch" "$(sed -n 's/^Source-Date-Epoch: //p' "$record")"
 export SOURCE_DATE_EPOCH=$epoch
 
 # The tree as it is, commit and changes alone, without the builds; the
@@ -28,7 +31,7 @@ bash "$source_dir/tools/copy_source.sh" "$source_dir" "$tmp/source"
 # finds those of the control build in the same place under source-root/.
 in_source=$(cd "$tmp/source" && realpath -m --relative-to=. "$(python3 tools/preset_dir.py package-quick SQUARE_TABLE_PACKAGE_DIR)")
 mkdir -p "$tmp/control/source-root/$in_source"
-cp -p "$packages"/* "$tmp/control/source-root/$in_source/"
+(cd "$packages" && listed | xargs -d '\n' cp -p -t "$tmp/control/source-root/$in_source/" SHA256SUMS)
 # Varied: the environment, the build path, the kernel's name, ASLR, the
 # number of CPUs, the time (faketime), the order in which directories list
 # (disorderfs), the domain and host names, HOME, the locale, PATH, the time
@@ -61,8 +64,8 @@ every_time_stamp() {
 zip=""
 # Every package that SHA256SUMS lists but the record. A zip keeps time in
 # steps of two seconds; zip rounds up.
-while read -r _ package; do
-    package=$packages/${package#\*}
+while read -r package; do
+    package=$packages/$package
     case $package in
     *.buildinfo) continue ;;
     *.zip) time=$(((epoch + 1) / 2 * 2)) zip=$package ;;
@@ -70,7 +73,7 @@ while read -r _ package; do
     esac
     check "${package##*/}: time stamps are SOURCE_DATE_EPOCH's" "$(TZ=UTC date -d "@$time" '+%F %T')" \
         "$(every_time_stamp "$package")"
-done <"$packages/SHA256SUMS"
+done < <(listed)
 # The Windows program's header holds a time of its own.
 unzip -q "$zip" -d "$tmp/zip"
 check "square_table.exe: its header's time is SOURCE_DATE_EPOCH's" "$(TZ=UTC date -d "@$epoch" '+%a %b %e %T %Y')" \

@@ -13,25 +13,25 @@ source "$(dirname "$0")/lib.sh"
 
 source_dir=$2
 
-# shellcheck source=../tools/levels.sh
-source "$source_dir/tools/levels.sh"
-# The program as the release build makes it, with its symbols: the same
-# code at the same places, though built where glibc picks other string
-# functions for every tool of the build. It is kept beside the release
-# build, in unstripped/, so that a later measure of the layout has nothing
-# to build.
-build=$(dirname "$bin")/unstripped
-cmake --preset release -S "$source_dir" -B "$build" -DSQUARE_TABLE_STRIP=OFF -DBUILD_TESTING=OFF >/dev/null
-at_level v1 PATH="$PATH" cmake --build "$build" >/dev/null
+# The program as the release build makes it, with its symbols.
+build=$tmp/unstripped
+bash "$source_dir/layout/build_with_symbols.sh" "$source_dir" "$build"
 unstripped=$build/square_table
 order=$(bash "$source_dir/tools/link_option.sh" "$build" square_table --symbol-ordering-file)
 map=$(bash "$source_dir/tools/link_option.sh" "$build" square_table -Map)
 check_that "the build links with a start-up order" test -s "$order"
 check_that "... that names the data that runs refer to" grep -q "^# data" "$order"
-objcopy -O binary -j .text.head -j .text "$bin" "$tmp/shipped.text"
-objcopy -O binary -j .text.head -j .text "$unstripped" "$tmp/unstripped.text"
-check_that "the shipped program has code" test -s "$tmp/shipped.text"
-check_file "the code is the shipped program's" "$tmp/shipped.text" "$tmp/unstripped.text"
+# Its code and data are the shipped program's: every section that the
+# program loads, at the same address, of the same size and contents, but
+# for the notes (the build's id covers the symbols too).
+loaded() { readelf -SW "$1" | sed -n 's/^ *\[ *[0-9]*\] //p' | awk '$7 ~ /A/ && $1 !~ /^\.note/ {print $1, $3, $5}'; }
+check "the sections that the programs load, their addresses and sizes" "$(loaded "$unstripped")" "$(loaded "$bin")"
+check_that "... among them the code" grep -q '^\.text ' <(loaded "$bin")
+while read -r section _; do
+    objcopy -O binary --only-section="$section" "$bin" "$tmp/shipped.section"
+    objcopy -O binary --only-section="$section" "$unstripped" "$tmp/unstripped.section"
+    check_file "$section is the shipped program's" "$tmp/shipped.section" "$tmp/unstripped.section"
+done < <(loaded "$bin")
 bash "$source_dir/layout/check_runs.sh" "$build" "$tmp" >"$tmp/findings"
 status=$?
 sed 's/^/  /' "$tmp/findings"

@@ -4,7 +4,8 @@
 # Without git, and without SOURCE_DATE_EPOCH, every file of the package has
 # the new entry's time; with SOURCE_DATE_EPOCH, its time.
 #   bash tests/version.sh PACKAGE_DIR SOURCE_DIR VERSION NAME
-# (NAME: how the packages' file names start, PACKAGE_VERSION)
+# (NAME: how the packages' file names start: PACKAGE_VERSION, the package's
+# name and version)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
