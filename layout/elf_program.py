@@ -19,35 +19,36 @@ def run(*command):
     return subprocess.run(command, capture_output=True, text=True, check=True).stdout
 
 
-def code_symbols(path):
-    """(address, size, name) of each code symbol of the program at PATH; a
-    size of 0 where it has none."""
+def symbols(path):
+    """(address, size, kind, name) of each symbol that the program at PATH
+    defines, as nm gives it; a size of 0 where it has none."""
     for line in run("nm", "-S", "--defined-only", path).splitlines():
         # ADDRESS [SIZE] KIND NAME
         parts = line.split()
-        if parts[-2] in CODE:
-            yield int(parts[0], 16), int(parts[1], 16) if len(parts) == 4 else 0, parts[-1]
+        yield int(parts[0], 16), int(parts[1], 16) if len(parts) == 4 else 0, parts[-2], parts[-1]
 
 
-def data_symbols(path):
-    """(start, end, name) of each data symbol of the program at PATH that
-    has a size, by address."""
-    found = []
-    for line in run("nm", "-S", "--defined-only", path).splitlines():
-        parts = line.split()
-        if len(parts) == 4 and parts[2] in DATA:
-            start = int(parts[0], 16)
-            found.append((start, start + int(parts[1], 16), parts[3]))
-    return sorted(found)
+def code_symbols(defined):
+    """(address, size, name) of each code symbol among DEFINED, from
+    symbols."""
+    return [(address, size, name) for address, size, kind, name in defined if kind in CODE]
 
 
-def code_references(path):
+def data_symbols(defined):
+    """(start, end, name) of each data symbol among DEFINED, from symbols,
+    that has a size, by address."""
+    return sorted((address, address + size, name) for address, size, kind, name in defined
+                  if kind in DATA and size)
+
+
+def code_references(relocations):
     """What each relocation of the program's code refers to, by the address
     of the field that it applies to: (relative, target), where relative
     says that the field is relative to the end of the instruction less the
-    field's offset. Empty unless it was linked with --emit-relocs."""
+    field's offset. RELOCATIONS is readelf -rW's text; the code has
+    relocations only where the program was linked with --emit-relocs."""
     found, section = {}, None
-    for line in run("readelf", "-rW", path).splitlines():
+    for line in relocations.splitlines():
         heading = re.match(r"Relocation section '(\S+)'", line)
         section = heading[1] if heading else section
         # OFFSET INFO TYPE VALUE NAME +|- ADDEND; an IFUNC's value is shown
@@ -59,12 +60,12 @@ def code_references(path):
     return found
 
 
-def functions_of(path):
-    """(start, end, names) of each function of the program at PATH, by
+def functions_of(code):
+    """(start, end, names) of each function of CODE, from code_symbols, by
     address, its names those with a size first, each sorted."""
-    code = {}
-    for address, size, name in code_symbols(path):
-        size_and_names = code.setdefault(address, [0, [], []])
+    by_address = {}
+    for address, size, name in code:
+        size_and_names = by_address.setdefault(address, [0, [], []])
         size_and_names[0] = max(size_and_names[0], size)
         # Names with a size first: one without may be a marker that the
         # linker defines, such as __preinit_array_end.
@@ -73,20 +74,19 @@ def functions_of(path):
     # the next begins; a name without a size inside a function is one of
     # its labels.
     found = []
-    for start, following in zip(sorted(code), sorted(code)[1:] + [None]):
-        size, sized, unsized = code[start]
+    for start, following in zip(sorted(by_address), sorted(by_address)[1:] + [None]):
+        size, sized, unsized = by_address[start]
         if not found or start >= found[-1][1]:
             found.append((start, start + size if size else following or start + 1, sorted(sized) + sorted(unsized)))
     return found
 
 
-def irelative_resolvers(path):
-    """The addresses of the resolvers of the program's IRELATIVE
-    relocations."""
+def irelative_resolvers(relocations):
+    """The addresses of the resolvers of the IRELATIVE relocations in
+    RELOCATIONS, readelf -rW's text."""
     # OFFSET INFO TYPE VALUE: a static program's are among its dynamic
     # relocations (lld's .rela.dyn), with or without --emit-relocs.
-    return {int(line.split()[3], 16) for line in run("readelf", "-rW", path).splitlines()
-            if "R_X86_64_IRELATIV" in line}
+    return {int(line.split()[3], 16) for line in relocations.splitlines() if "R_X86_64_IRELATIV" in line}
 
 
 class Program:
@@ -96,10 +96,13 @@ class Program:
 
     def __init__(self, path):
         self.path = path
-        self.data = data_symbols(path)
+        defined = list(symbols(path))
+        self.data = data_symbols(defined)
         self.data_starts = [start for start, _, _ in self.data]
-        self.refers = code_references(path)
-        functions = functions_of(path)
+        relocations = run("readelf", "-rW", path)
+        self.refers = code_references(relocations)
+        self.resolvers = irelative_resolvers(relocations)
+        functions = functions_of(code_symbols(defined))
         self.starts = [start for start, _, _ in functions]
         self.ends = [end for _, end, _ in functions]
         # One name a function, the same whatever the order of nm's lines.
@@ -125,7 +128,7 @@ class Program:
         """For each resolver of an IRELATIVE relocation, by index, the
         functions that it may pick: those whose address it takes."""
         found = {}
-        for i in sorted({self.function_at(resolver) for resolver in irelative_resolvers(self.path)}):
+        for i in sorted({self.function_at(resolver) for resolver in self.resolvers}):
             code = run("objdump", "-d", "--no-show-raw-insn", f"--start-address={self.starts[i]:#x}",
                        f"--stop-address={self.ends[i]:#x}", self.path)
             # lea 0x...(%rip),%rax        # 245a40 <__strlen_avx2>

@@ -17,10 +17,10 @@ import gdb
 
 # gdb runs this file with __file__ set, but not its folder on sys.path.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from elf_program import code_symbols  # noqa: E402
+from elf_program import code_symbols, symbols  # noqa: E402
 
 names = {}
-for address, _, name in code_symbols(gdb.current_progspace().filename):
+for address, _, name in code_symbols(symbols(gdb.current_progspace().filename)):
     names.setdefault(address, []).append(name)
 
 gdb.execute("set pagination off")
