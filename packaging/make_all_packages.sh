@@ -19,6 +19,14 @@ cd "$source_dir"
 # reads the same files everywhere, and the record names the same packages.
 export TZ=UTC0 LC_ALL=C.UTF-8
 unset LANGUAGE
+# The packages follow from the commit and the packages that the record
+# names, not from the caller's compiler, flags, toolchain or install mode,
+# which CMake would take from these variables, nor from what dpkg's tools
+# take from DEB_* (a DEB_HOST_ARCH of another architecture, say).
+unset CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CMAKE_TOOLCHAIN_FILE CMAKE_INSTALL_MODE
+while read -r variable; do
+    unset "$variable"
+done < <(compgen -e | grep '^DEB_')
 # What the last run made, as its SHA256SUMS lists it, goes first; the
 # list itself stays until this run writes its own, so that a run that
 # fails leaves it for the next.

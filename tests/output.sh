@@ -28,9 +28,12 @@ run "${program[@]}" <&-
 check_table "standard input closed"
 run "${program[@]}" </dev/null
 check_table "standard input empty"
+# A program that waited for it would never end: after a minute, far more
+# than a start under wine or qemu takes even on a loaded machine, it is
+# stopped, and the case fails on its status.
 mkfifo "$tmp/silent"
 exec {silent}<>"$tmp/silent"
-run timeout 10 "${program[@]}" <&"$silent"
+run timeout 60 "${program[@]}" <&"$silent"
 check_table "standard input a silent pipe"
 exec {silent}>&-
 

@@ -65,8 +65,9 @@ check_run "reader gone, SIGPIPE default" $((128 + 13)) ""
 exec {gone}>&-
 
 # A reader that leaves after the first line: the program ends quietly,
-# killed by SIGPIPE or done before the reader left.
-timeout 10 env --default-signal=PIPE "${program[@]}" 2>"$tmp/err" </dev/null | head -n 1 >"$tmp/out"
+# killed by SIGPIPE or done before the reader left. The pipe holds the
+# whole table, so the program never waits for the reader.
+env --default-signal=PIPE "${program[@]}" 2>"$tmp/err" </dev/null | head -n 1 >"$tmp/out"
 status=${PIPESTATUS[0]}
 if [[ $status == 0 || $status == $((128 + 13)) ]]; then
     check_run "head -n 1" "$status" ""

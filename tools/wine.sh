@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a Windows program under wine, in a wine of its own under DIR: its
-# prefix in DIR/prefix, its runtime folder in DIR/runtime, and wine's own
+# prefix in DIR/prefix, its runtime folder in DIR/runtime, the folder of
+# its server's socket (wine-XXXXXX, in TMPDIR) in DIR/tmp, and wine's own
 # messages off, whatever the caller's environment holds or lacks. A POSIX
 # shell script: bash would warn on standard error, before any line of it
 # runs, of a locale in LC_ALL that is not installed.
@@ -23,9 +24,9 @@ wine_tool() {
     return 1
 }
 
-mkdir -p "$dir/prefix" "$dir/runtime"
-chmod 0700 "$dir/runtime"
-export WINEPREFIX="$dir/prefix" XDG_RUNTIME_DIR="$dir/runtime" WINEDEBUG=-all
+mkdir -p "$dir/prefix" "$dir/runtime" "$dir/tmp"
+chmod 0700 "$dir/runtime" "$dir/tmp"
+export WINEPREFIX="$dir/prefix" XDG_RUNTIME_DIR="$dir/runtime" TMPDIR="$dir/tmp" WINEDEBUG=-all
 if [ "$1" = --wait ]; then
     exec "$(wine_tool wineserver)" --wait
 fi
