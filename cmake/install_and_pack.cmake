@@ -59,22 +59,16 @@ else()
  flushed as soon as it is complete, and a failed write is reported with
  exit status 1.]=])
     configure_file(cmake/debian-control.in debian/control @ONLY)
-
-    # The architecture in the file names is Debian's name for the
-    # compiler's target (amd64, say); without dpkg-architecture, the
-    # CMake processor name.
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
-        OUTPUT_VARIABLE target OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND dpkg-architecture -t ${target} -qDEB_HOST_ARCH
-        OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(NOT architecture)
-        set(architecture ${CMAKE_SYSTEM_PROCESSOR})
-    endif()
+    # The architecture in the file names is Debian's (CMakeLists.txt), and
+    # dpkg's tools make the .deb for it, whatever DEB_HOST_ARCH the caller's
+    # environment holds.
+    set(architecture ${debian_architecture})
+    set(pack_environment DEB_HOST_ARCH=${debian_architecture})
 endif()
 
 set(SQUARE_TABLE_PACKAGE_FORMAT tar.gz CACHE STRING "What `pack` makes: tar.gz, deb or zip")
 add_custom_target(pack
-    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch}
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch} ${pack_environment}
             bash ${PROJECT_SOURCE_DIR}/packaging/make_package.sh ${SQUARE_TABLE_PACKAGE_FORMAT}
             ${CMAKE_BINARY_DIR} ${package_files}_${architecture}
             ${SQUARE_TABLE_PACKAGE_DIR} "${PROJECT_HOMEPAGE_URL}" "${link_map}"
