@@ -6,6 +6,7 @@
 # shell script: bash would warn on standard error, before any line of it
 # runs, of a locale in LC_ALL that is not installed.
 #   tools/wine.sh DIR PROGRAM [ARGUMENT...]
+#   tools/wine.sh DIR --init     makes the prefix
 #   tools/wine.sh DIR --wait     waits until wine's server has ended
 set -eu
 dir=$1
@@ -31,4 +32,25 @@ if [ "$1" = --wait ]; then
     exec "$(wine_tool wineserver)" --wait
 fi
 wine=$(wine_tool wine64 || wine_tool wine) || true
-exec "${wine:?is not installed (Debian: apt install wine64)}" "$@"
+: "${wine:?is not installed (Debian: apt install wine64)}"
+if [ "$1" = --init ]; then
+    # wineboot makes the prefix. Making a new one, it has failed before it
+    # started anything ("wine: could not load kernel32.dll, status
+    # c0000135", once in 40 new prefixes on a loaded machine): a prefix
+    # that wine could not make is made again from nothing, at most three
+    # times, and each failure is said.
+    for attempt in 1 2 3; do
+        if "$wine" wineboot --init; then
+            exit 0
+        else
+            status=$?
+        fi
+        echo "wine.sh: wineboot could not make the prefix (status $status, attempt $attempt of 3)" >&2
+        "$(wine_tool wineserver)" --kill
+        "$(wine_tool wineserver)" --wait
+        rm -rf "$dir/prefix"
+        mkdir "$dir/prefix"
+    done
+    exit "$status"
+fi
+exec "$wine" "$@"
