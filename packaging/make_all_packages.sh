@@ -20,13 +20,17 @@ cd "$source_dir"
 export TZ=UTC0 LC_ALL=C.UTF-8
 unset LANGUAGE
 # The packages follow from the commit and the packages that the record
-# names, not from the caller's compiler, flags, toolchain or install mode,
-# which CMake would take from these variables, nor from what dpkg's tools
-# take from DEB_* (a DEB_HOST_ARCH of another architecture, say).
-unset CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CMAKE_TOOLCHAIN_FILE CMAKE_INSTALL_MODE
+# names, not from the caller's compiler, flags, toolchain, launchers or
+# install mode, which CMake would take from these variables, nor from the
+# archivers' options, nor from what dpkg's tools take from DEB_* and
+# DPKG_* (a DEB_HOST_ARCH of another architecture, say). Each build is
+# configured afresh, so that nothing comes from a cache that an earlier
+# configure with other variables left.
+unset CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CMAKE_TOOLCHAIN_FILE CMAKE_INSTALL_MODE \
+    CMAKE_CXX_COMPILER_LAUNCHER CMAKE_CXX_LINKER_LAUNCHER TAR_OPTIONS GZIP ZIP ZIPOPT
 while read -r variable; do
     unset "$variable"
-done < <(compgen -e | grep '^DEB_')
+done < <(compgen -e | grep -E '^(DEB|DPKG)_')
 # What the last run made, as its SHA256SUMS lists it, goes first; the
 # list itself stays until this run writes its own, so that a run that
 # fails leaves it for the next.
@@ -42,7 +46,7 @@ trap 'rm -rf "$traces"' EXIT
 made=()
 workflow() {
     local trace=$traces/$1.$((${#made[@]} / 2)) output
-    cmake --preset "$1" -DSQUARE_TABLE_PACKAGE_DIR="$packages"
+    cmake --preset "$1" --fresh -DSQUARE_TABLE_PACKAGE_DIR="$packages"
     traced "$trace" cmake --build --preset "$1" --clean-first
     if ((suites)); then
         ctest --preset "$1"

@@ -22,14 +22,13 @@ bash "$source_dir/tools/copy_source.sh" "$source_dir" "$copy" --exclude=./.git
 files_time() { dpkg-deb --fsys-tarfile "$1" | TZ=UTC tar --full-time -tv | awk '{print $4, $5}' | sort -u; }
 
 # The build runs where the caller's DEB_HOST_ARCH names another
-# architecture, as after `eval "$(dpkg-architecture -s -a ARCH)"`: the
-# .deb is still for the compiler's.
+# architecture: the .deb is still for the compiler's.
 architecture=$(dpkg-architecture -f -qDEB_HOST_ARCH)
-other=$([[ $architecture == s390x ]] && echo arm64 || echo s390x)
+foreign_architecture=$([[ $architecture == s390x ]] && echo arm64 || echo s390x)
 build=$tmp/build
-env -u SOURCE_DATE_EPOCH DEB_HOST_ARCH="$other" cmake --preset deb -S "$copy" -B "$build" \
+env -u SOURCE_DATE_EPOCH DEB_HOST_ARCH="$foreign_architecture" cmake --preset deb -S "$copy" -B "$build" \
     -DSQUARE_TABLE_PACKAGE_DIR="$tmp/packages" -DBUILD_TESTING=OFF >/dev/null
-DEB_HOST_ARCH=$other cmake --build "$build" --target pack >/dev/null
+DEB_HOST_ARCH=$foreign_architecture cmake --build "$build" --target pack >/dev/null
 deb=$tmp/packages/${package}_9.8.7_$architecture.deb
 check_that "the .deb's file name has the new version and the compiler's architecture" test -f "$deb"
 check "the .deb's version" 9.8.7 "$(dpkg-deb -f "$deb" Version)"

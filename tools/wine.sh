@@ -1,8 +1,10 @@
 #!/bin/sh
 # Runs a Windows program under wine, in a wine of its own under DIR: its
-# prefix in DIR/prefix, its runtime folder in DIR/runtime, the folder of
-# its server's socket (wine-XXXXXX, in TMPDIR) in DIR/tmp, and wine's own
-# messages off, whatever the caller's environment holds or lacks. A POSIX
+# prefix in DIR/prefix, its runtime folder in DIR/runtime, and wine's own
+# messages off, whatever the caller's environment holds or lacks. The
+# folder of its server's socket, which Debian's wine makes in /run/user/UID
+# where that exists and otherwise as wine-XXXXXX in TMPDIR, is in DIR/tmp
+# where no /run/user/UID exists, as on a CI machine. A POSIX
 # shell script: bash would warn on standard error, before any line of it
 # runs, of a locale in LC_ALL that is not installed.
 #   tools/wine.sh DIR PROGRAM [ARGUMENT...]
@@ -36,18 +38,22 @@ wine=$(wine_tool wine64 || wine_tool wine) || true
 if [ "$1" = --init ]; then
     # wineboot makes the prefix. Making a new one, it has failed before it
     # started anything ("wine: could not load kernel32.dll, status
-    # c0000135", once in 40 new prefixes on a loaded machine): a prefix
-    # that wine could not make is made again from nothing, at most three
-    # times, and each failure is said.
+    # c0000135", once in 40 new prefixes on a loaded machine). Where it
+    # fails, the failure is said, wine's server and the half-made prefix go,
+    # and wineboot tries again from nothing: three tries in all. The last
+    # failure's prefix stays, to be looked at. ctest shows what a test said
+    # when it passed in Testing/Temporary/LastTest.log.
+    wineserver=$(wine_tool wineserver)
     for attempt in 1 2 3; do
         if "$wine" wineboot --init; then
             exit 0
         else
             status=$?
         fi
-        echo "wine.sh: wineboot could not make the prefix (status $status, attempt $attempt of 3)" >&2
-        "$(wine_tool wineserver)" --kill
-        "$(wine_tool wineserver)" --wait
+        echo "wine.sh: wineboot could not make the prefix (status $status, try $attempt of 3)" >&2
+        [ "$attempt" -lt 3 ] || break
+        "$wineserver" --kill || :
+        "$wineserver" --wait
         rm -rf "$dir/prefix"
         mkdir "$dir/prefix"
     done
