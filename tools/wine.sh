@@ -1,15 +1,13 @@
 #!/bin/sh
 # Runs a Windows program under wine, in a wine of its own under DIR: its
 # prefix in DIR/prefix, its runtime folder in DIR/runtime, and wine's own
-# messages off, whatever the caller's environment holds or lacks. The
-# folder of its server's socket, which Debian's wine makes in /run/user/UID
-# where that exists and otherwise as wine-XXXXXX in TMPDIR, is in DIR/tmp
-# where no /run/user/UID exists, as on a CI machine. A POSIX
+# messages off, whatever the caller's environment holds or lacks. A POSIX
 # shell script: bash would warn on standard error, before any line of it
 # runs, of a locale in LC_ALL that is not installed.
 #   tools/wine.sh DIR PROGRAM [ARGUMENT...]
 #   tools/wine.sh DIR --init     makes the prefix
-#   tools/wine.sh DIR --wait     waits until wine's server has ended
+#   tools/wine.sh DIR --wait     waits until wine's server has ended, and
+#                                removes the folder of its socket
 set -eu
 dir=$1
 shift
@@ -27,11 +25,23 @@ wine_tool() {
     return 1
 }
 
-mkdir -p "$dir/prefix" "$dir/runtime" "$dir/tmp"
-chmod 0700 "$dir/runtime" "$dir/tmp"
-export WINEPREFIX="$dir/prefix" XDG_RUNTIME_DIR="$dir/runtime" TMPDIR="$dir/tmp" WINEDEBUG=-all
+mkdir -p "$dir/prefix" "$dir/runtime"
+chmod 0700 "$dir/runtime"
+export WINEPREFIX="$dir/prefix" XDG_RUNTIME_DIR="$dir/runtime" WINEDEBUG=-all
 if [ "$1" = --wait ]; then
-    exec "$(wine_tool wineserver)" --wait
+    "$(wine_tool wineserver)" --wait
+    # Where no /run/user/UID exists, as on a CI machine, Debian's wine puts
+    # its server's socket in TMPDIR/wine-XXXXXX/server-DEV-INODE, named for
+    # the prefix's device and inode in hex, and leaves it there. (With a
+    # TMPDIR of its own, wine 10 aborts at start: free(): invalid pointer.)
+    server=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+    for folder in "${TMPDIR:-/tmp}"/wine-*/"$server"; do
+        if [ -d "$folder" ]; then
+            rm -rf "$folder"
+            rmdir "${folder%/*}" 2>/dev/null || :
+        fi
+    done
+    exit 0
 fi
 wine=$(wine_tool wine64 || wine_tool wine) || true
 : "${wine:?is not installed (Debian: apt install wine64)}"
