@@ -28,12 +28,13 @@ wine_tool() {
 mkdir -p "$dir/prefix" "$dir/runtime"
 chmod 0700 "$dir/runtime"
 export WINEPREFIX="$dir/prefix" XDG_RUNTIME_DIR="$dir/runtime" WINEDEBUG=-all
-if [ "$1" = --wait ]; then
+# end_server: waits until wine's server has ended. Where no /run/user/UID
+# exists, as on a CI machine, Debian's wine puts the server's socket in
+# TMPDIR/wine-XXXXXX/server-DEV-INODE, named for the prefix's device and
+# inode in hex, and leaves it there: it goes too. (With a TMPDIR of its
+# own, wine 10 aborts at start: free(): invalid pointer.)
+end_server() {
     "$(wine_tool wineserver)" --wait
-    # Where no /run/user/UID exists, as on a CI machine, Debian's wine puts
-    # its server's socket in TMPDIR/wine-XXXXXX/server-DEV-INODE, named for
-    # the prefix's device and inode in hex, and leaves it there. (With a
-    # TMPDIR of its own, wine 10 aborts at start: free(): invalid pointer.)
     server=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
     for folder in "${TMPDIR:-/tmp}"/wine-*/"$server"; do
         if [ -d "$folder" ]; then
@@ -41,6 +42,9 @@ if [ "$1" = --wait ]; then
             rmdir "${folder%/*}" 2>/dev/null || :
         fi
     done
+}
+if [ "$1" = --wait ]; then
+    end_server
     exit 0
 fi
 wine=$(wine_tool wine64 || wine_tool wine) || true
@@ -53,7 +57,6 @@ if [ "$1" = --init ]; then
     # and wineboot tries again from nothing: three tries in all. The last
     # failure's prefix stays, to be looked at. ctest shows what a test said
     # when it passed in Testing/Temporary/LastTest.log.
-    wineserver=$(wine_tool wineserver)
     for attempt in 1 2 3; do
         if "$wine" wineboot --init; then
             exit 0
@@ -62,8 +65,8 @@ if [ "$1" = --init ]; then
         fi
         echo "wine.sh: wineboot could not make the prefix (status $status, try $attempt of 3)" >&2
         [ "$attempt" -lt 3 ] || break
-        "$wineserver" --kill || :
-        "$wineserver" --wait
+        "$(wine_tool wineserver)" --kill || :
+        end_server
         rm -rf "$dir/prefix"
         mkdir "$dir/prefix"
     done
