@@ -57,19 +57,20 @@ if [ "$1" = --init ]; then
     # and wineboot tries again from nothing: three tries in all. The last
     # failure's prefix stays, to be looked at. ctest shows what a test said
     # when it passed in Testing/Temporary/LastTest.log.
-    for attempt in 1 2 3; do
+    tries=3 try=1
+    while :; do
         if "$wine" wineboot --init; then
             exit 0
         else
             status=$?
         fi
-        echo "wine.sh: wineboot could not make the prefix (status $status, try $attempt of 3)" >&2
-        [ "$attempt" -lt 3 ] || break
+        echo "wine.sh: wineboot could not make the prefix (status $status, try $try of $tries)" >&2
+        [ "$try" -lt "$tries" ] || exit "$status"
         "$(wine_tool wineserver)" --kill || :
         end_server
         rm -rf "$dir/prefix"
         mkdir "$dir/prefix"
+        try=$((try + 1))
     done
-    exit "$status"
 fi
 exec "$wine" "$@"
