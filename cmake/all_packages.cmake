@@ -11,8 +11,24 @@ if(startup_tools_missing)
     message(FATAL_ERROR "The packages ship the release with its start-up layout, and ${startup_tools_missing}.")
 endif()
 
-# Every Linux target besides amd64, by GNU triplet; each is a `cross` build.
+# The builds that ship, each a preset, with the triplet of a Linux target
+# after a colon: the amd64 release, .deb and Windows builds, and for each
+# Linux target besides amd64 its static `cross` build and, where its
+# architecture's libc6 is installed beside the machine's (multiarch;
+# .ci/install-deps installs it where Debian serves it), its `cross-deb`.
 include(cmake/linux-targets.cmake)
+set(shipped_builds release deb windows)
+foreach(triplet IN LISTS linux_triplets)
+    list(APPEND shipped_builds cross:${triplet})
+    set(architecture ${linux_architecture_${triplet}})
+    execute_process(COMMAND dpkg-query -W -f=\${Status} libc6:${architecture}
+        OUTPUT_VARIABLE libc_status ERROR_QUIET)
+    if(libc_status STREQUAL "install ok installed")
+        list(APPEND shipped_builds cross-deb:${triplet})
+    else()
+        message(STATUS "No .deb for ${architecture}: libc6:${architecture} is not installed")
+    endif()
+endforeach()
 
 # The reproducibility check rebuilds the packages to compare their bytes,
 # and has no need to run each build's suite again.
@@ -21,7 +37,7 @@ option(SQUARE_TABLE_BUILD_SUITES "Run each build's suite before packing it" ON)
 include(cmake/source_date_epoch.cmake)
 add_custom_target(all_packages ALL
     COMMAND bash packaging/make_all_packages.sh ${PROJECT_SOURCE_DIR} ${SQUARE_TABLE_PACKAGE_DIR} ${PROJECT_VERSION} ${package_files} ${source_date_epoch}
-            $<BOOL:${SQUARE_TABLE_BUILD_SUITES}> ${linux_triplets}
+            $<BOOL:${SQUARE_TABLE_BUILD_SUITES}> ${shipped_builds}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     USES_TERMINAL VERBATIM)
 

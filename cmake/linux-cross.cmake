@@ -1,6 +1,8 @@
 # Cross build for Linux with Debian's cross compiler for one target of
 # cmake/linux-targets.txt, chosen by its GNU triplet (the g++-TRIPLET
-# package). The tests run the binary under qemu-user.
+# package). The tests run the binary under qemu-user: a static program
+# loads nothing, and a dynamic one (the .deb's) the loader and libc6 of its
+# architecture that dpkg's multiarch installs, as its users run it.
 include(${CMAKE_CURRENT_LIST_DIR}/linux-targets.cmake)
 if(NOT SQUARE_TABLE_TRIPLET IN_LIST linux_triplets)
     list(JOIN linux_triplets ", " known)
@@ -20,7 +22,7 @@ if(NOT CMAKE_CXX_COMPILER)
         "apt install g++-${triplet} qemu-user")
 endif()
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${linux_qemu_${triplet}} -L /usr/${triplet})
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${linux_qemu_${triplet}})
 
 set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -2,13 +2,16 @@
 # The record of the environment that built the packages, in the manner of
 # Debian's .buildinfo, and the check of a machine against such a record.
 #
-#   bash packaging/buildinfo.sh write SOURCE_DIR PACKAGES_DIR VERSION NAME [PACKAGE TRACE]...
+#   bash packaging/buildinfo.sh write SOURCE_DIR PACKAGES_DIR VERSION NAME [PACKAGE TRACE BUILT_USING]...
 # writes PACKAGES_DIR/NAME_ARCH.buildinfo (NAME: PACKAGE_VERSION, the
 # package's name and version): the commit, SOURCE_DATE_EPOCH, the checksum
 # of each PACKAGE (a file name in PACKAGES_DIR), the exact version of
 # every Debian package that a build opened or ran a file of, and, for each
 # PACKAGE, the Debian packages that went into it, from TRACE, the strace
-# log of the files that its build opened or ran. Prints the record's file
+# log of the files that its build opened or ran, and BUILT_USING, the
+# source packages of the code that its program carries, as Debian's
+# Static-Built-Using names them. A package of another architecture than
+# the machine's is named with it (libc6:arm64). Prints the record's file
 # name.
 #
 #   bash packaging/buildinfo.sh check RECORD
@@ -18,6 +21,8 @@
 set -euo pipefail
 # shellcheck source=english.sh
 source "$(dirname "$0")/english.sh"
+# The machine's architecture: a package of its own is named without it.
+machine=$(dpkg --print-architecture)
 
 # debian_packages TRACE: the Debian packages, one a line, that own a file
 # that the traced build opened or ran, or a link on the way to it: the
@@ -83,7 +88,7 @@ write() {
             commit+=" with uncommitted changes"
     fi
     local used=() record
-    record=$packages/${name}_$(dpkg --print-architecture).buildinfo
+    record=$packages/${name}_$machine.buildinfo
     {
         echo "Format: 1.0"
         echo "Source: ${name%_"$version"}"
@@ -91,24 +96,27 @@ write() {
         echo "Commit: $commit"
         echo "Source-Date-Epoch: ${SOURCE_DATE_EPOCH:?}"
         echo "Build-Origin: $(. /etc/os-release && echo "$PRETTY_NAME")"
-        echo "Build-Architecture: $(dpkg --print-architecture)"
+        echo "Build-Architecture: $machine"
         echo "Checksums-Sha256:"
         local made=("$@") file
-        for ((file = 0; file < ${#made[@]}; file += 2)); do
+        for ((file = 0; file < ${#made[@]}; file += 3)); do
             (cd "$packages" && echo " $(sha256sum <"${made[file]}" | cut -d' ' -f1) $(stat -c %s "${made[file]}") ${made[file]}")
         done
         echo "Package-Inputs:"
-        while (($#)); do
-            mapfile -t used < <(debian_packages "$2" | sed 's/:.*//' | sort -u)
-            echo " $1: ${used[*]}"
-            shift 2
+        for ((file = 0; file < ${#made[@]}; file += 3)); do
+            mapfile -t used < <(debian_packages "${made[file + 1]}" | sed "s/:$machine\$//")
+            echo " ${made[file]}: ${used[*]}"
+        done
+        echo "Static-Built-Using:"
+        for ((file = 0; file < ${#made[@]}; file += 3)); do
+            echo " ${made[file]}: ${made[file + 2]}"
         done
         echo "Installed-Build-Depends:"
         local trace
         # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
-        for ((trace = 1; trace < ${#made[@]}; trace += 2)); do debian_packages "${made[trace]}"; done | sort -u |
+        for ((trace = 1; trace < ${#made[@]}; trace += 3)); do debian_packages "${made[trace]}"; done | sort -u |
             xargs -r dpkg-query -W -f='${binary:Package} (= ${Version})\n' |
-            sed 's/:[a-z0-9]* (/ (/' | sort -u | sed 's/^/ /; $!s/$/,/'
+            sed "s/:$machine (/ (/" | sort -u | sed 's/^/ /; $!s/$/,/'
     } >"$record.new"
     mv "$record.new" "$record"
     echo "${record##*/}"
@@ -117,8 +125,11 @@ write() {
 check() {
     local record=$1 differ=0 package version here
     while read -r package version; do
-        # Not installed here is an answer too, not an error.
-        here=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null | head -n 1) || true
+        # Not installed here is an answer too, not an error. A name without
+        # an architecture is the machine's package, or one for all.
+        here=$(dpkg-query -W -f='${Architecture} ${Version}\n' "$package" 2>/dev/null |
+            awk -v name="$package" -v machine="$machine" \
+                'name ~ /:/ || $1 == machine || $1 == "all" {print $2; exit}') || true
         if [[ $here != "$version" ]]; then
             echo "differs: $package ${version} in the record, ${here:-not installed} here"
             differ=1
@@ -126,8 +137,8 @@ check() {
     done < <(sed -n '/^Installed-Build-Depends:/,/^[^ ]/s/^ \([^ ]*\) (= \([^)]*\)),\?$/\1 \2/p' "$record")
     local arch
     arch=$(sed -n 's/^Build-Architecture: //p' "$record")
-    if [[ $arch != "$(dpkg --print-architecture)" ]]; then
-        echo "differs: the architecture, $arch in the record, $(dpkg --print-architecture) here"
+    if [[ $arch != "$machine" ]]; then
+        echo "differs: the architecture, $arch in the record, $machine here"
         differ=1
     fi
     if ((differ)); then

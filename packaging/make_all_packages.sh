@@ -1,12 +1,13 @@
 #!/bin/bash
 # Makes every package in PACKAGE_DIR, then lists them in SHA256SUMS
 # with the record of the build environment (packaging/buildinfo.sh). For each
-# build that ships it runs that build's workflow (configure, build, test the
-# binary if SUITES is 1, pack), the build and pack steps under strace, which
-# notes every file that they open or run.
+# BUILD, a preset, with the triplet of a Linux target after a colon for the
+# cross builds (cross:TRIPLET), it runs that build's workflow (configure,
+# build, test the binary if SUITES is 1, pack), the build and pack steps
+# under strace, which notes every file that they open or run.
 # NAME is how the packages' file names start: PACKAGE_VERSION, the
 # package's name and version.
-#   bash packaging/make_all_packages.sh SOURCE_DIR PACKAGE_DIR VERSION NAME SOURCE_DATE_EPOCH SUITES TRIPLET...
+#   bash packaging/make_all_packages.sh SOURCE_DIR PACKAGE_DIR VERSION NAME SOURCE_DATE_EPOCH SUITES BUILD...
 set -euo pipefail
 source_dir=$1 packages=$2 version=$3 name=$4 suites=$6
 # Every build takes the one time of the packages from the environment
@@ -42,10 +43,11 @@ trap 'rm -rf "$traces"' EXIT
 
 # workflow NAME: the workflow of the preset NAME, built from scratch, so
 # that the trace holds every tool that makes it, whatever an earlier build
-# left. Adds the package that it made and its trace to made.
+# left. Adds the package that it made, its trace and the source packages
+# of what its program carries to made.
 made=()
 workflow() {
-    local trace=$traces/$1.$((${#made[@]} / 2)) output
+    local trace=$traces/$1.$((${#made[@]} / 3)) output
     cmake --preset "$1" --fresh -DSQUARE_TABLE_PACKAGE_DIR="$packages"
     traced "$trace" cmake --build --preset "$1" --clean-first
     if ((suites)); then
@@ -53,8 +55,8 @@ workflow() {
     fi
     output=$(traced "$trace" cmake --build --preset "$1-pack")
     echo "$output"
-    # The pack step ends with "made PATH".
-    made+=("$(sed -n 's|^made .*/||p' <<<"$output")" "$trace")
+    # The pack step ends with "built using: SOURCES" and "made PATH".
+    made+=("$(sed -n 's|^made .*/||p' <<<"$output")" "$trace" "$(sed -n 's/^built using: //p' <<<"$output")")
 }
 # With --seccomp-bpf the kernel stops a traced program only at the calls
 # that the trace records, not at every call.
@@ -62,14 +64,13 @@ traced() {
     strace -f --seccomp-bpf -qq -z -e trace=execve,open,openat -e signal=none -A -o "$1" "${@:2}"
 }
 
-workflow release
-workflow deb
-workflow windows
-for triplet; do
-    SQUARE_TABLE_TRIPLET=$triplet workflow cross
+for build; do
+    triplet=${build#*:}
+    [[ $triplet != "$build" ]] || triplet=""
+    SQUARE_TABLE_TRIPLET=$triplet workflow "${build%%:*}"
 done
 
 record=$(bash packaging/buildinfo.sh write "$source_dir" "$packages" "$version" "$name" "${made[@]}")
 files=()
-for ((i = 0; i < ${#made[@]}; i += 2)); do files+=("${made[i]}"); done
+for ((i = 0; i < ${#made[@]}; i += 3)); do files+=("${made[i]}"); done
 (cd "$packages" && sha256sum -- "${files[@]}" "$record" >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS)

@@ -8,7 +8,9 @@
 #   packaging/make_package.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR [HOMEPAGE MAP]
 # The notices need HOMEPAGE, where the source is public, and MAP, the
 # linker's map of the static program. The last line is "made PATH", PATH
-# the package's.
+# the package's; with MAP, the line before it is "built using: SOURCES",
+# the Debian source packages of the code that the program carries
+# (packaging/linked_in.sh).
 set -euo pipefail
 
 format=$1 name=$3 homepage=${5:-} map=${6:-}
@@ -72,4 +74,7 @@ zip)
     exit 2
     ;;
 esac
+if [[ -n $map ]]; then
+    echo "built using: $(bash "$source_dir/packaging/linked_in.sh" "$map" "$build" --sources)"
+fi
 echo "made $package"

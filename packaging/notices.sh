@@ -1,8 +1,8 @@
 #!/bin/bash
 # Writes the notices for the code of other projects that a statically
-# linked square_table carries. The list comes from the linker's map, MAP:
-# every file outside the build that the link took code from (objects, and
-# archives that gave members), and the Debian package that installed it.
+# linked square_table carries: every file outside the build that the link
+# took code from, as the linker's map, MAP, names them
+# (packaging/linked_in.sh), and the Debian package that installed it.
 # For each package: its files, its source and version, and its copyright
 # file as Debian ships it; then the full text of each licence in
 # /usr/share/common-licenses that those copyright files name.
@@ -12,15 +12,8 @@ set -euo pipefail
 source "$(dirname "$0")/english.sh"
 map=$1 build=$(cd "$2" && pwd) homepage=$3
 
-# The files, and the packages that own them ("package: file" a line); a
-# link in the build, such as its start file, stands for the file it leads
-# to. A file that no package owns stops the build. The map names a file
-# once for each section taken from it: each is read once.
-owners=$(grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$map" | sed 's/^[[:space:]]*//; s/($//' | sort -u |
-    xargs -r realpath -s | while read -r file; do
-        if [[ $file == "$build/"* && -L $file ]]; then realpath "$file"; else echo "$file"; fi
-    done | grep -v "^$build/" | sort -u |
-    xargs -r dpkg-query -S | sed 's/:[a-z0-9]*: /: /' | sort)
+# The files, and the packages that own them ("package: file" a line).
+owners=$(bash "$(dirname "$0")/linked_in.sh" "$map" "$build")
 packages=$(cut -d: -f1 <<<"$owners" | sort -u)
 
 cat <<EOF

@@ -1,20 +1,54 @@
-# The .deb's binary is hardened as Debian builds its packages: a PIE, with
-# a stack protector, read-only relocations and immediate binding. The
-# Windows program is hardened as Windows expects: loaded at a random
-# address from the whole 64-bit space, no code run from data, and a stack
-# protector.
-#   bash tests/hardening.sh PACKAGE_DIR
+# Each .deb's binary is hardened as Debian builds its packages for its
+# architecture, with every feature that dpkg-buildflags has there: a PIE,
+# read-only relocations, immediate binding, a stack protector, and
+# _FORTIFY_SOURCE. The Windows program is hardened as Windows expects:
+# loaded at a random address from the whole 64-bit space, no code run from
+# data, and a stack protector.
+#   bash tests/hardening.sh PACKAGE_DIR SOURCE_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
+source_dir=$2
 
+# deb_build ARCHITECTURE: the build folder of the .deb for ARCHITECTURE:
+# the deb preset's for amd64, the cross-deb preset's for a Linux target.
+deb_build() {
+    local triplet=
+    [[ $1 == amd64 ]] ||
+        triplet=$(awk -v architecture="$1" '$2 == architecture {print $1}' "$source_dir/cmake/linux-targets.txt")
+    SQUARE_TABLE_TRIPLET=$triplet python3 "$source_dir/tools/preset_dir.py" "${triplet:+cross-}deb"
+}
+
+# What hardening-check says of each feature of dpkg-buildflags.
+declare -A reports=(
+    [pie]="Position Independent Executable"
+    [relro]="Read-only relocations"
+    [bindnow]="Immediate binding"
+    [stackprotector]="Stack protected"
+)
 for deb in "$1"/*.deb; do
+    what=${deb##*/} architecture=$(dpkg-deb -f "$deb" Architecture)
+    rm -rf "$tmp/root"
     dpkg-deb -x "$deb" "$tmp/root"
-    hardening-check "$tmp/root/usr/bin/square_table" >"$tmp/report"
-    for feature in "Position Independent Executable" "Stack protected" \
-        "Read-only relocations" "Immediate binding"; do
-        check "${deb##*/}: $feature" "yes" \
-            "$(sed -n "s/^ $feature: //p" "$tmp/report")"
+    hardening-check "$tmp/root/usr/bin/square_table" >"$tmp/report" 2>/dev/null
+    features=$(DEB_HOST_ARCH=$architecture DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+        dpkg-buildflags --query-features hardening | awk '/^Feature:/ {feature = $2} /^Enabled: yes/ {print feature}')
+    for feature in "${!reports[@]}"; do
+        if grep -qx "$feature" <<<"$features"; then
+            check "$what: ${reports[$feature]}" "yes" "$(sed -n "s/^ ${reports[$feature]}: //p" "$tmp/report")"
+        else
+            skip "$what: ${reports[$feature]}" "dpkg-buildflags has no $feature on $architecture"
+        fi
     done
+    # hardening-check finds _FORTIFY_SOURCE by the checked functions that
+    # it puts in place of those whose buffer sizes the compiler knows, and
+    # the program has no such call: its compiler commands show the macro,
+    # with the optimisation that it needs.
+    if grep -qx fortify <<<"$features"; then
+        check_that "$what: compiled with _FORTIFY_SOURCE and optimised" grep -q -- '-D_FORTIFY_SOURCE=[1-9].* -O[1-9s]' \
+            "$(deb_build "$architecture")/compile_commands.json"
+    else
+        skip "$what: _FORTIFY_SOURCE" "dpkg-buildflags has no fortify on $architecture"
+    fi
 done
 
 for zip in "$1"/*.zip; do

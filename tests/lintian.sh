@@ -1,16 +1,19 @@
-# Debian's lintian accepts the .deb: no error, no warning, and no tag
-# hidden by an override.
+# Debian's lintian accepts every .deb: no error, no warning, and no tag
+# hidden by an override; nor, among its pedantic tags, a section that
+# Debian's dh_strip would have stripped (binary-has-unneeded-section).
 #   bash tests/lintian.sh PACKAGE_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-# lintian leaves a file of its own in TMPDIR at each run (mldbm-elf-*): in
-# this test's folder, it goes with it.
-for deb in "$1"/*.deb; do
-    TMPDIR=$tmp lintian --fail-on error,warning --show-overrides "$deb" >"$tmp/out" 2>"$tmp/err"
-    status=$?
-    check "lintian ${deb##*/}: exit status" 0 "$status"
-    check "lintian ${deb##*/}: tags" "" "$(grep -v '^I: ' "$tmp/out")"
-done
+debs=("$1"/*.deb)
+# One run for them all, which starts lintian once. lintian leaves a file
+# of its own in TMPDIR at each run (mldbm-elf-*): in this test's folder,
+# it goes with it.
+TMPDIR=$tmp lintian --fail-on error,warning --show-overrides -I --pedantic "${debs[@]}" >"$tmp/out" 2>"$tmp/err"
+status=$?
+what="lintian ${debs[*]##*/}"
+check "$what: exit status" 0 "$status"
+check "$what: errors, warnings and overridden tags" "" "$(grep -E '^[EWO]: ' "$tmp/out")"
+check "$what: sections that dh_strip strips" "" "$(grep -E '^[A-Z]: .* binary-has-unneeded-section ' "$tmp/out")"
 
 finish

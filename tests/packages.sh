@@ -16,16 +16,23 @@ build_dir() { SQUARE_TABLE_TRIPLET=${2:-} python3 "$source_dir/tools/preset_dir.
 
 # The architecture of each tarball, the machine that readelf names, how to
 # run it here, and the build whose binary it ships: amd64, and every
-# target of cmake/linux-targets.txt.
+# target of cmake/linux-targets.txt. The same for each .deb: amd64's, and
+# that of every target whose libc6 is installed beside the machine's,
+# which its program runs with.
 architectures=("amd64|Advanced Micro Devices X86-64||$(build_dir release)")
+debs=("amd64|Advanced Micro Devices X86-64||$(build_dir deb)")
 while read -r triplet architecture qemu machine; do
     architectures+=("$architecture|$machine|qemu-$qemu|$(build_dir cross "$triplet")")
+    if dpkg-query -W -f='${Status}' "libc6:$architecture" 2>/dev/null | grep -q '^install ok installed$'; then
+        debs+=("$architecture|$machine|qemu-$qemu|$(build_dir cross-deb "$triplet")")
+    fi
 done < <(grep -v '^#' "$source_dir/cmake/linux-targets.txt")
 
 (cd "$packages" && sha256sum --check --strict --quiet SHA256SUMS)
 check "SHA256SUMS holds" 0 "$?"
-expected=("${name}_amd64.deb" "${name}_amd64.buildinfo" "${name}_windows-amd64.zip")
+expected=("${name}_amd64.buildinfo" "${name}_windows-amd64.zip")
 for entry in "${architectures[@]}"; do expected+=("${name}_${entry%%|*}.tar.gz"); done
+for entry in "${debs[@]}"; do expected+=("${name}_${entry%%|*}.deb"); done
 check "SHA256SUMS lists every package and the record" \
     "$(printf '%s\n' "${expected[@]}" | sort)" "$(awk '{print $2}' "$packages/SHA256SUMS" | sort)"
 check "the folder holds no other file of $package" \
@@ -149,29 +156,61 @@ check "zip: notices with CR LF line ends" "" "$(grep -v $'\r$' "$root/THIRD-PART
 check_notices "zip" "$root/THIRD-PARTY-NOTICES.txt" "$windows" \
     libstdc++.a libmingwex.a libmsvcrt.a libssp.a libpthread.a
 
-deb=$packages/${name}_amd64.deb
-dpkg-deb -x "$deb" "$tmp/deb"
-check_binary "deb" "$tmp/deb/usr/bin/square_table" "$(build_dir deb)/square_table"
-check_tree "deb" "$tmp/deb/usr" "$(build_dir deb)"
-check_man_page "deb: manual page" "$tmp/deb/usr/share/man/man1/square_table.1.gz"
+# Each .deb: its program is built for its architecture, prints the table
+# (under qemu-user, with its architecture's loader and libc6, for another)
+# and is the binary that its build's suite tested; it installs the same
+# files, and its control fields name its version and architecture.
+fields=("Package|$package" "Version|$version" "Section|utils")
+for entry in "${debs[@]}"; do
+    IFS='|' read -r architecture machine runner build <<<"$entry"
+    deb=$packages/${name}_$architecture.deb
+    what=${deb##*/}
+    if [[ ! -f $deb ]]; then
+        fail "$what: missing"
+        continue
+    fi
+    root=$tmp/deb-$architecture
+    dpkg-deb -x "$deb" "$root"
+    executable=$root/usr/bin/square_table
+    check "$what: built for $machine" "$machine" "$(readelf -h "$executable" | sed -n 's/^ *Machine: *//p')"
+    # shellcheck disable=SC2086 # the runner is a command, or nothing
+    check_binary "$what" "$executable" "$build/square_table" $runner
+    check_tree "$what" "$root/usr" "$build"
+    check_man_page "$what: manual page" "$root/usr/share/man/man1/square_table.1.gz"
+    for field in "${fields[@]}" "Architecture|$architecture"; do
+        check "$what: ${field%%|*}" "${field#*|}" "$(dpkg-deb -f "$deb" "${field%%|*}")"
+    done
+    check "$what: changelog names the version" "$package ($version) unstable; urgency=medium" \
+        "$(gunzip -c "$root/usr/share/doc/$package/changelog.gz" | head -n 1)"
 
-fields=(
-    "Package|$package"
-    "Version|$version"
-    "Architecture|amd64"
-    "Section|utils"
-)
-for entry in "${fields[@]}"; do
-    IFS='|' read -r field value <<<"$entry"
-    check "deb: $field" "$value" "$(dpkg-deb -f "$deb" "$field")"
+    # glibc alone is shared, libstdc++ and libgcc linked in: every library
+    # that the program needs is one that its architecture's libc6 ships.
+    libc_files=$(dpkg -L "libc6:$architecture")
+    while read -r library; do
+        check_that "$what: needs $library, of libc6:$architecture" grep -q "/$library\$" <<<"$libc_files"
+    done < <(readelf -d "$executable" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    # Depends names libc6 alone, at a version that has every symbol
+    # version that the program needs (dpkg-shlibdeps reads the symbols).
+    depends=$(dpkg-deb -f "$deb" Depends)
+    newest=$(readelf -V "$executable" | grep -oE 'Name: GLIBC_[0-9.]+' | sed 's/.*_//' | sort -V | tail -n 1)
+    check_that "$what: Depends [$depends] is libc6 (>= $newest or later)" \
+        dpkg --compare-versions "$(sed -nE 's/^libc6 \(>= ([^)]+)\)$/\1/p' <<<"$depends")" ge "$newest"
+
+    # The record names the Debian source of the libstdc++ that the program
+    # carries, as the build's compiler finds it and dpkg knows it, and, for
+    # another architecture, the libc6 that Depends came from.
+    compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+    owner=$(dpkg-query -S "$(realpath "$("$compiler" -print-file-name=libstdc++.a)")" | cut -d: -f1)
+    # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
+    carried=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$owner")
+    check_that "$what: the record says that it carries $carried" \
+        grep -qF "$carried" <(sed -n "s/^ $what: //p" <(sed -n '/^Static-Built-Using:/,/^[^ ]/p' "$record"))
+    if [[ $architecture != amd64 ]]; then
+        check_that "$what: the record names libc6:$architecture as it went in" \
+            grep -qw "libc6:$architecture" <(sed -n "s/^ $what: //p" <(sed -n '/^Package-Inputs:/,/^[^ ]/p' "$record"))
+        check_that "$what: ... and its version" \
+            grep -qxF " libc6:$architecture (= $(dpkg-query -W -f='${Version}' "libc6:$architecture"))," "$record"
+    fi
 done
-check "deb: changelog names the version" "$package ($version) unstable; urgency=medium" \
-    "$(gunzip -c "$tmp/deb/usr/share/doc/$package/changelog.gz" | head -n 1)"
-# A dynamic binary: Depends comes from the libraries it needs.
-check_that "deb: depends on libc6" grep -q 'libc6 (>= ' <(dpkg-deb -f "$deb" Depends)
-# ... and on glibc alone: libstdc++ and libgcc are linked in.
-check "deb: libraries that the binary needs besides libc and the loader" "" \
-    "$(readelf -d "$tmp/deb/usr/bin/square_table" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
-        grep -vE '^(libc\.so\.6|ld-linux-x86-64\.so\.2)$' | xargs)"
 
 finish
