@@ -6,11 +6,11 @@
 # The tarballs and the zip, whose program is linked statically, also carry
 # the notices of the code of other projects in it (packaging/notices.sh).
 #   packaging/make_package.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR [HOMEPAGE MAP]
-# The notices need HOMEPAGE, where the source is public, and MAP, the
-# linker's map of the static program. The last line is "made PATH", PATH
-# the package's; with MAP, the line before it is "built using: SOURCES",
-# the Debian source packages of the code that the program carries
-# (packaging/linked_in.sh).
+# MAP is the linker's map of the program, which the notices of a static
+# program need, with HOMEPAGE, where the source is public. The last line is
+# "made PATH", PATH the package's; with MAP, the line before it is "built
+# using: SOURCES", the Debian source packages of the code that the program
+# carries (packaging/linked_in.sh).
 set -euo pipefail
 
 format=$1 name=$3 homepage=${5:-} map=${6:-}

@@ -1,6 +1,6 @@
 # Each .deb's binary is hardened as Debian builds its packages for its
-# architecture, with every feature that dpkg-buildflags has there: a PIE,
-# read-only relocations, immediate binding, a stack protector, and
+# architecture, with each of these that dpkg-buildflags enables there: a
+# PIE, read-only relocations, immediate binding, a stack protector, and
 # _FORTIFY_SOURCE. The Windows program is hardened as Windows expects:
 # loaded at a random address from the whole 64-bit space, no code run from
 # data, and a stack protector.
@@ -44,7 +44,7 @@ for deb in "$1"/*.deb; do
     # the program has no such call: its compiler commands show the macro,
     # with the optimisation that it needs.
     if grep -qx fortify <<<"$features"; then
-        check_that "$what: compiled with _FORTIFY_SOURCE and optimised" grep -q -- '-D_FORTIFY_SOURCE=[1-9].* -O[1-9s]' \
+        check_that "$what: its build's compiler commands have _FORTIFY_SOURCE and -O2" grep -q -- '-D_FORTIFY_SOURCE=[1-9].* -O2' \
             "$(deb_build "$architecture")/compile_commands.json"
     else
         skip "$what: _FORTIFY_SOURCE" "dpkg-buildflags has no fortify on $architecture"

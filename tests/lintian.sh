@@ -1,12 +1,14 @@
 # Debian's lintian accepts every .deb: no error, no warning, and no tag
-# hidden by an override; nor, among its pedantic tags, a section that
-# Debian's dh_strip would have stripped (binary-has-unneeded-section).
+# hidden by an override; nor, among the tags that it shows with -I and
+# --pedantic, a section that Debian's dh_strip would have stripped
+# (binary-has-unneeded-section, an info tag).
 #   bash tests/lintian.sh PACKAGE_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 debs=("$1"/*.deb)
-# One run for them all, which starts lintian once. lintian leaves a file
+# One run for them all, which starts lintian once; a tag names the file in
+# the package, not which .deb it is of. lintian leaves a file
 # of its own in TMPDIR at each run (mldbm-elf-*): in this test's folder,
 # it goes with it.
 TMPDIR=$tmp lintian --fail-on error,warning --show-overrides -I --pedantic "${debs[@]}" >"$tmp/out" 2>"$tmp/err"

@@ -99,6 +99,8 @@ check_notices() {
             holds_in_full "$notices" "/usr/share/doc/$owner/copyright"
     done < <(sed -n 's/^=== \([^ /]*\) .*/\1/p' "$notices")
 }
+# at_least VERSION LEAST: both are versions, and VERSION is LEAST or later.
+at_least() { [[ -n $1 && -n $2 ]] && dpkg --compare-versions "$1" ge "$2"; }
 # holds_in_full TEXT PART: the file TEXT holds the whole of the file PART.
 holds_in_full() { [[ $(<"$1") == *"$(<"$2")"* ]]; }
 
@@ -183,18 +185,21 @@ for entry in "${debs[@]}"; do
     check "$what: changelog names the version" "$package ($version) unstable; urgency=medium" \
         "$(gunzip -c "$root/usr/share/doc/$package/changelog.gz" | head -n 1)"
 
-    # glibc alone is shared, libstdc++ and libgcc linked in: every library
-    # that the program needs is one that its architecture's libc6 ships.
+    # glibc is shared, libstdc++ and libgcc linked in: the program needs
+    # libc.so.6, and no library that its architecture's libc6 does not ship.
+    needed=$(readelf -d "$executable" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    check_that "$what: needs libc.so.6" grep -qx libc.so.6 <<<"$needed"
     libc_files=$(dpkg -L "libc6:$architecture")
     while read -r library; do
         check_that "$what: needs $library, of libc6:$architecture" grep -q "/$library\$" <<<"$libc_files"
-    done < <(readelf -d "$executable" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    done <<<"$needed"
     # Depends names libc6 alone, at a version that has every symbol
-    # version that the program needs (dpkg-shlibdeps reads the symbols).
+    # version of glibc that the program needs (dpkg-shlibdeps reads them).
     depends=$(dpkg-deb -f "$deb" Depends)
+    required=$(sed -nE 's/^libc6 \(>= ([0-9][^)]*)\)$/\1/p' <<<"$depends")
     newest=$(readelf -V "$executable" | grep -oE 'Name: GLIBC_[0-9.]+' | sed 's/.*_//' | sort -V | tail -n 1)
-    check_that "$what: Depends [$depends] is libc6 (>= $newest or later)" \
-        dpkg --compare-versions "$(sed -nE 's/^libc6 \(>= ([^)]+)\)$/\1/p' <<<"$depends")" ge "$newest"
+    check_that "$what: Depends [$depends] is libc6 (>= V), V at least $newest, of the newest symbol version needed" \
+        at_least "$required" "$newest"
 
     # The record names the Debian source of the libstdc++ that the program
     # carries, as the build's compiler finds it and dpkg knows it, and, for
@@ -206,10 +211,10 @@ for entry in "${debs[@]}"; do
     check_that "$what: the record says that it carries $carried" \
         grep -qF "$carried" <(sed -n "s/^ $what: //p" <(sed -n '/^Static-Built-Using:/,/^[^ ]/p' "$record"))
     if [[ $architecture != amd64 ]]; then
-        check_that "$what: the record names libc6:$architecture as it went in" \
+        check_that "$what: the record names libc6:$architecture, with its architecture, among its inputs" \
             grep -qw "libc6:$architecture" <(sed -n "s/^ $what: //p" <(sed -n '/^Package-Inputs:/,/^[^ ]/p' "$record"))
-        check_that "$what: ... and its version" \
-            grep -qxF " libc6:$architecture (= $(dpkg-query -W -f='${Version}' "libc6:$architecture"))," "$record"
+        line=" libc6:$architecture (= $(dpkg-query -W -f='${Version}' "libc6:$architecture"))"
+        check_that "$what: ... and its version" grep -qxF -e "$line" -e "$line," "$record"
     fi
 done
 

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Copies the tree SOURCE_DIR, its .git too, into the folder DEST, without
-# the folder that holds the builds (tools/preset_dir.py --all). Each
-# TAR_OPTION, such as --exclude=./.git, leaves out more.
+# the folder that holds the builds (tools/preset_dir.py --all) and Python's
+# caches, which a build running meanwhile may write. Each TAR_OPTION, such
+# as --exclude=./.git, leaves out more.
 #   bash tools/copy_source.sh SOURCE_DIR DEST [TAR_OPTION...]
 set -euo pipefail
 source_dir=$1 dest=$2
@@ -11,5 +12,5 @@ if [[ $(realpath "$builds") == "$(realpath "$source_dir")" ]]; then
     exit 1
 fi
 mkdir -p "$dest"
-tar -C "$source_dir" --exclude="./$(realpath -m --relative-to="$source_dir" "$builds")" "${@:3}" -cf - . |
+tar -C "$source_dir" --exclude="./$(realpath -m --relative-to="$source_dir" "$builds")" --exclude=__pycache__ "${@:3}" -cf - . |
     tar -C "$dest" -xf -
