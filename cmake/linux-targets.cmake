@@ -1,14 +1,31 @@
-# Reads cmake/linux-targets.txt: linux_triplets, the GNU triplets, and for
-# each, linux_architecture_TRIPLET, Debian's name for it, and
-# linux_qemu_TRIPLET, qemu-user's name for its processor.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/linux-targets.txt lines REGEX "^[^#]")
-set(linux_triplets)
-foreach(line IN LISTS lines)
-    string(REGEX MATCH "^([^ ]+) +([^ ]+) +([^ ]+) +(.+)$" _ "${line}")
-    list(APPEND linux_triplets ${CMAKE_MATCH_1})
-    set(linux_architecture_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
-    set(linux_qemu_${CMAKE_MATCH_1} ${CMAKE_MATCH_3})
-endforeach()
+# Reads cmake/linux-targets.txt through tools/linux_targets.sh, the one
+# reader of that table: linux_triplets, the GNU triplets, and for each,
+# linux_architecture_TRIPLET, Debian's name for it, and linux_qemu_TRIPLET,
+# qemu-user's name for its processor. A line that the reader refuses
+# stops configure with its message.
+function(read_linux_targets)
+    set(table ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/linux-targets.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+    execute_process(COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tools/linux_targets.sh ${table}
+        OUTPUT_VARIABLE targets ERROR_VARIABLE error RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${error}")
+    endif()
+    string(STRIP "${targets}" targets)
+    string(REPLACE "\n" ";" targets "${targets}")
+    set(triplets)
+    foreach(target IN LISTS targets)
+        string(REPLACE "\t" ";" fields "${target}")
+        list(GET fields 0 triplet)
+        list(APPEND triplets ${triplet})
+        list(GET fields 1 architecture)
+        list(GET fields 2 qemu)
+        set(linux_architecture_${triplet} ${architecture} PARENT_SCOPE)
+        set(linux_qemu_${triplet} ${qemu} PARENT_SCOPE)
+    endforeach()
+    set(linux_triplets ${triplets} PARENT_SCOPE)
+endfunction()
+read_linux_targets()
 
 # libc_installed(ARCHITECTURE VARIABLE): VARIABLE is true if that Debian
 # architecture's libc6 is installed beside the machine's (multiarch), which

@@ -14,7 +14,8 @@ source_dir=$2
 deb_build() {
     local triplet=
     [[ $1 == amd64 ]] ||
-        triplet=$(awk -v architecture="$1" '$2 == architecture {print $1}' "$source_dir/cmake/linux-targets.txt")
+        triplet=$(bash "$source_dir/tools/linux_targets.sh" "$source_dir/cmake/linux-targets.txt" |
+            awk -F '\t' -v architecture="$1" '$2 == architecture {print $1}')
     SQUARE_TABLE_TRIPLET=$triplet python3 "$source_dir/tools/preset_dir.py" "${triplet:+cross-}deb"
 }
 

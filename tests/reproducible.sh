@@ -19,7 +19,7 @@ fi
 # Their record must name it, and the varied build takes it too.
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}
 # listed: the files that the packages' SHA256SUMS lists.
-listed() { sed 's/^[0-9a-f]* [ *]//' "$packages/SHA256SUMS"; }
+listed() { bash "$source_dir/tools/package_list.sh" "$packages"; }
 record=$packages/$(listed | grep '\.buildinfo$')
 check "the packages' record names their time" "$epoch" "$(sed -n 's/^Source-Date-Epoch: //p' "$record")"
 export SOURCE_DATE_EPOCH=$epoch

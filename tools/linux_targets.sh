@@ -1,0 +1,30 @@
+#!/bin/bash
+# Reads the table of Linux targets (cmake/linux-targets.txt) and prints
+# each target on a line of its own, its four fields separated by a tab:
+# the GNU triplet, the Debian architecture, qemu-user's name for the
+# processor, and the machine as readelf names it. In the table, fields are
+# separated by spaces or tabs, the machine is the rest of the line, and a
+# blank line or one that starts with # is passed over. A line with a field
+# missing is an error that names the table and the line, and nothing is
+# printed.
+#   bash tools/linux_targets.sh TABLE
+set -euo pipefail
+awk -v table="$1" '
+    { sub(/^[ \t]+/, ""); sub(/[ \t]+$/, "") }
+    $0 == "" || /^#/ { next }
+    NF < 4 {
+        printf "%s:%d: a target needs 4 fields (triplet, architecture, qemu name, machine), this line has %d\n",
+            table, NR, NF > "/dev/stderr"
+        failed = 1
+        next
+    }
+    {
+        machine = $4
+        for (i = 5; i <= NF; i++) machine = machine " " $i
+        targets = targets $1 "\t" $2 "\t" $3 "\t" machine "\n"
+    }
+    END {
+        if (failed) exit 1
+        printf "%s", targets
+    }
+' "$1"
