@@ -42,7 +42,7 @@ add_custom_target(all_packages ALL
 
 include(CTest)
 if(BUILD_TESTING)
-    foreach(name IN ITEMS packages lintian hardening version layout_tools reproducible)
+    foreach(name IN ITEMS packages buildinfo lintian hardening version layout_tools reproducible)
         add_test(NAME ${name}
             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/${name}.sh
                     ${SQUARE_TABLE_PACKAGE_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${package_files})

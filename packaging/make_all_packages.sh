@@ -32,11 +32,24 @@ unset CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CMAKE_TOOLCHAIN_FILE CMAKE_INSTALL
 while read -r variable; do
     unset "$variable"
 done < <(compgen -e | grep -E '^(DEB|DPKG)_')
+# Debian's own python3, where the machine has one, lays out the start-up
+# code and runs every other Python script of the builds, not one that comes
+# first on the caller's PATH (a pyenv shim, say), so that the record names
+# its package: the first of the system's folders of commands (getconf PATH)
+# where a Debian package installed a python3 goes first on PATH, and the
+# other commands in it before the caller's too.
+IFS=: read -ra folders <<<"$(getconf PATH)"
+for folder in "${folders[@]}"; do
+    if dpkg-query -S "$folder/python3" >/dev/null 2>&1; then
+        export PATH=$folder:$PATH
+        break
+    fi
+done
 # What the last run made, as its SHA256SUMS lists it, goes first; the
 # list itself stays until this run writes its own, so that a run that
 # fails leaves it for the next.
 if [[ -f $packages/SHA256SUMS ]]; then
-    (cd "$packages" && sed 's/^[0-9a-f]* [ *]//' SHA256SUMS | xargs -r -d '\n' rm -f --)
+    bash tools/package_list.sh "$packages" | (cd "$packages" && xargs -r -d '\n' rm -f --)
 fi
 traces=$(mktemp -d)
 trap 'rm -rf "$traces"' EXIT

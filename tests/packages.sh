@@ -21,12 +21,13 @@ build_dir() { SQUARE_TABLE_TRIPLET=${2:-} python3 "$source_dir/tools/preset_dir.
 # which its program runs with.
 architectures=("amd64|Advanced Micro Devices X86-64||$(build_dir release)")
 debs=("amd64|Advanced Micro Devices X86-64||$(build_dir deb)")
-while read -r triplet architecture qemu machine; do
+targets=$(bash "$source_dir/tools/linux_targets.sh" "$source_dir/cmake/linux-targets.txt")
+while IFS=$'\t' read -r triplet architecture qemu machine; do
     architectures+=("$architecture|$machine|qemu-$qemu|$(build_dir cross "$triplet")")
-    if dpkg-query -W -f='${Status}' "libc6:$architecture" 2>/dev/null | grep -q '^install ok installed$'; then
+    if [[ $(dpkg-query -W -f='${Status}' "libc6:$architecture" 2>/dev/null) == "install ok installed" ]]; then
         debs+=("$architecture|$machine|qemu-$qemu|$(build_dir cross-deb "$triplet")")
     fi
-done < <(grep -v '^#' "$source_dir/cmake/linux-targets.txt")
+done <<<"$targets"
 
 (cd "$packages" && sha256sum --check --strict --quiet SHA256SUMS)
 check "SHA256SUMS holds" 0 "$?"
@@ -34,14 +35,15 @@ expected=("${name}_amd64.buildinfo" "${name}_windows-amd64.zip")
 for entry in "${architectures[@]}"; do expected+=("${name}_${entry%%|*}.tar.gz"); done
 for entry in "${debs[@]}"; do expected+=("${name}_${entry%%|*}.deb"); done
 check "SHA256SUMS lists every package and the record" \
-    "$(printf '%s\n' "${expected[@]}" | sort)" "$(awk '{print $2}' "$packages/SHA256SUMS" | sort)"
+    "$(printf '%s\n' "${expected[@]}" | sort)" "$(bash "$source_dir/tools/package_list.sh" "$packages" | sort)"
 check "the folder holds no other file of $package" \
     "$(printf '%s\n' "${expected[@]}" | sort)" "$(cd "$packages" && ls -- "$package"_*)"
 
 # The record of the build: its checksums are the packages', and this
 # machine, which made them, has every Debian package that it names.
 record=$packages/${name}_amd64.buildinfo
-check "record: checksums" "$(grep -v '\.buildinfo$' "$packages/SHA256SUMS" | awk '{print $1, $2}' | sort -k2)" \
+check "record: checksums" "$(cd "$packages" && bash "$source_dir/tools/package_list.sh" . | grep -v '\.buildinfo$' |
+    xargs -d '\n' sha256sum -- | awk '{print $1, $2}' | sort -k2)" \
     "$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([^ ]*\) [0-9]* \(.*\)/\1 \2/p' "$record" | sort -k2)"
 check "record: the machine that made it can make it again" "same" "$(bash "$source_dir/packaging/buildinfo.sh" check "$record")"
 # names_if_installed PACKAGE: the record names PACKAGE, if it is installed.
@@ -65,6 +67,17 @@ findings=$(bash "$source_dir/packaging/buildinfo.sh" check "$tmp/another-linker.
 status=$?
 check "record: a machine with another $linker differs" "1 differs: $linker" \
     "$status $(grep -o "^differs: $linker " <<<"$findings" | xargs)"
+# The release build laid out its start-up code with Debian's python3, which
+# packaging/make_all_packages.sh puts first on PATH: the record names its
+# package among the tarball's inputs, and no Python outside Debian, nor
+# Debian's compiled modules of it by path.
+python=$(sed -n 's/^SQUARE_TABLE_PYTHON:[A-Z]*=//p' "$(build_dir release)/CMakeCache.txt")
+owner=$(dpkg-query -S "$(realpath "$python")" 2>/dev/null | cut -d: -f1)
+check_that "record: the release build's python3, $python, is Debian's ($owner), and the tarball's inputs name it" \
+    grep -qwF -- "${owner:-no package}" <(sed -n "s/^ ${name}_amd64.tar.gz: //p" "$record")
+stdlib=$("$python" -c 'import sysconfig; print(sysconfig.get_path("stdlib"))')
+check "record: names no Python outside Debian, nor a file of $stdlib" "" \
+    "$(sed -n '/^Non-Debian-Build-Inputs:/,/^[^ ]/p' "$record" | grep -E "/python[0-9.]*\$| $stdlib/")"
 
 # check_tree WHAT ROOT BUILD_DIR: what every package installs, under ROOT;
 # its manual page is the one that the build in BUILD_DIR made.
