@@ -17,7 +17,7 @@ format=$1 name=$3 homepage=${5:-} map=${6:-}
 build=$(cd "$2" && pwd)
 mkdir -p "$4"
 out=$(cd "$4" && pwd)
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(realpath "$(dirname "$0")/..")
 # The build passes its SOURCE_DATE_EPOCH (cmake/source_date_epoch.cmake).
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:?}
 # As dpkg-buildpackage does; archive tools store the modes that it leaves.

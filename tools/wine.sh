@@ -28,15 +28,21 @@ wine_tool() {
 mkdir -p "$dir/prefix" "$dir/runtime"
 chmod 0700 "$dir/runtime"
 export WINEPREFIX="$dir/prefix" XDG_RUNTIME_DIR="$dir/runtime" WINEDEBUG=-all
-# end_server: waits until wine's server has ended. Where no /run/user/UID
-# exists, as on a CI machine, Debian's wine puts the server's socket in
-# TMPDIR/wine-XXXXXX/server-DEV-INODE, named for the prefix's device and
-# inode in hex, and leaves it there: it goes too. (With a TMPDIR of its
-# own, wine 10 aborts at start: free(): invalid pointer.)
+# Wine runs without TMPDIR: given one, Debian 13's wine 10 aborts at start
+# (free(): invalid pointer), and Debian 12's wine 8 makes the folder of its
+# server's socket in whichever TMPDIR each of its processes has. Nor
+# WINEARCH: win32 would make a 32-bit prefix, where the program cannot run.
+unset TMPDIR WINEARCH
+# end_server: waits until wine's server has ended. Debian's wine puts the
+# server's socket in /run/user/UID/wine/server-DEV-INODE, named for the
+# prefix's device and inode in hex, or, where no /run/user/UID exists, as on
+# a CI machine, in /tmp/wine-XXXXXX/server-DEV-INODE, and leaves it there:
+# it goes too.
 end_server() {
     "$(wine_tool wineserver)" --wait
     server=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
-    for folder in "${TMPDIR:-/tmp}"/wine-*/"$server"; do
+    rm -rf "/run/user/$(id -u)/wine/$server"
+    for folder in /tmp/wine-*/"$server"; do
         if [ -d "$folder" ]; then
             rm -rf "$folder"
             rmdir "${folder%/*}" 2>/dev/null || :
