@@ -1,6 +1,7 @@
 /* The floor for the benchmark: a plain C program that writes the same 100
  * lines with one write(2) each. Built static, so that nothing is loaded or
- * relocated at start. */
+ * relocated at start (the floor), and as a dynamic PIE (the floor of the
+ * .deb's binary). */
 #include <stdio.h>
 #include <unistd.h>
 
