@@ -9,7 +9,7 @@ function(read_linux_targets)
     execute_process(COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tools/linux_targets.sh ${table}
         OUTPUT_VARIABLE targets ERROR_VARIABLE error RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
-        message(FATAL_ERROR "${error}")
+        message(FATAL_ERROR "tools/linux_targets.sh ended with ${status}: ${error}")
     endif()
     string(STRIP "${targets}" targets)
     string(REPLACE "\n" ";" targets "${targets}")

@@ -65,6 +65,20 @@ inputs() {
             raws+=("$raw") paths+=("$path")
         fi
     done < <(sed -nE 's/^[0-9]+ +(execve\(|open\(|openat\(AT_FDCWD, )"(\/[^"]+)".*/\2/p' "$trace" | sort -u)
+    # A script that the build ran names its interpreter on its #! line,
+    # which the kernel starts with no call that the trace records: it ran
+    # too.
+    local interpreter line
+    for i in "${!paths[@]}"; do
+        [[ -n ${ran[${raws[i]}]-} ]] || continue
+        line=""
+        IFS= read -r line <"${paths[i]}" || true
+        [[ $line == '#!'* ]] || continue
+        read -r interpreter _ <<<"${line#??}"
+        if [[ $interpreter == /* && -f $interpreter && -z ${ran[$interpreter]-} ]]; then
+            ran[$interpreter]=1 raws+=("$interpreter") paths+=("$interpreter")
+        fi
+    done
     # Each path as the build named it, its ".." resolved (lexical), and
     # the file itself, every link resolved (reals).
     if ((${#paths[@]})); then
@@ -215,10 +229,11 @@ write() {
         sort -u "$work"/*.debian | xargs -r dpkg-query -W -f='${binary:Package} (= ${Version})\n' |
             sed "s/:$machine (/ (/" | sort -u | sed 's/^/ /; $!s/$/,/'
         echo "Non-Debian-Build-Inputs:"
-        local path
+        local path sum
         sort -u "$work"/*.other | while IFS= read -r path; do
             printf -v file '%b' "$path"
-            echo " $(sha256sum <"$file" | cut -d' ' -f1) $path"
+            sum=$(sha256sum <"$file")
+            echo " ${sum%% *} $path"
         done
     } >"$record.new"
     mv "$record.new" "$record"

@@ -8,14 +8,26 @@
 source "$(dirname "$0")/lib.sh"
 
 source_dir=$2
-files=$tmp/files
+# The record names each file by the path that every link resolved leads
+# to, and writes a blank, tab, line feed or backslash in it as printf's %b
+# reads it back: so is each path expected here, whatever TMPDIR holds.
+files=$(realpath "$tmp")/files
+encoded() {
+    local path=${1//\\/\\134}
+    path=${path// /\\040}
+    path=${path//$'\t'/\\011}
+    echo "${path//$'\n'/\\012}"
+}
 mkdir -p "$files" "$tmp/traces" "$tmp/packages" "$tmp/source" "$tmp/temporary"
-# A script, and a program that the kernel runs through binfmt_misc (a
-# Windows one, under wine).
+# A script, a program that the kernel runs through binfmt_misc (a Windows
+# one, under wine), and a script run by an interpreter that nothing else
+# opens or runs, which the kernel starts with no call that strace sees.
 printf '#!/bin/sh\n' >"$files/tool"
 printf 'MZ\n' >"$files/a tool"
-chmod +x "$files/tool" "$files/a tool"
+printf '#!%s -e\n' "$files/interpreter" >"$files/script"
+chmod +x "$files/tool" "$files/a tool" "$files/script"
 for folder in "$files" "$tmp/source" "$tmp/temporary"; do cp "$(type -P true)" "$folder/true"; done
+cp "$(type -P true)" "$files/interpreter"
 echo 'import os' >"$files/module.py"
 echo 'some data' >"$files/data"
 echo 'a package' >"$tmp/packages/fixture.tar.gz"
@@ -28,6 +40,7 @@ cases=(
     "openat|$files/tool|file"
     "execve|$files/a tool|file"
     "openat|$files/true|file"
+    "execve|$files/script|file"
     "openat|$files/module.py|file"
     "openat|$files/data|"
     "openat|$debian|package"
@@ -44,10 +57,19 @@ for entry in "${cases[@]}"; do
     *) echo "100 openat(AT_FDCWD, \"$path\", O_RDONLY|O_CLOEXEC) = 3" ;;
     esac
     if [[ $how == file ]]; then
-        named+=("${path// /\\040}")
-        sums+=(" $(sha256sum <"$path" | cut -d' ' -f1) ${path// /\\040}")
+        named+=("$(encoded "$path")")
     fi
 done >"$tmp/traces/trace"
+# A #! line ends the interpreter's path at a blank.
+if [[ $files == *[[:blank:]]* ]]; then
+    skip "a script's interpreter" "the test's folder has a blank in its path"
+else
+    named+=("$(encoded "$files/interpreter")")
+fi
+for path in "${named[@]}"; do
+    printf -v file '%b' "$path"
+    sums+=(" $(sha256sum <"$file" | cut -d' ' -f1) $path")
+done
 
 # The build's temporary folder is TMPDIR, here one of the test's own.
 record=$tmp/packages/$(TMPDIR=$tmp/temporary SOURCE_DATE_EPOCH=1 bash "$source_dir/packaging/buildinfo.sh" \
@@ -69,8 +91,8 @@ old_true=$(sha256sum <"$files/true" | cut -d' ' -f1)
 echo 'exit 0' >>"$files/a tool"
 rm "$files/true"
 check "check: a file changed, and one gone" \
-    "differs: $files/a\\040tool $old_tool in the record, $(sha256sum <"$files/a tool" | cut -d' ' -f1) here
-differs: $files/true $old_true in the record, not here
+    "differs: $(encoded "$files/a tool") $old_tool in the record, $(sha256sum <"$files/a tool" | cut -d' ' -f1) here
+differs: $(encoded "$files/true") $old_true in the record, not here
 status 1" "$(checked)"
 
 finish

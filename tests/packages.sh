@@ -23,6 +23,7 @@ architectures=("amd64|Advanced Micro Devices X86-64||$(build_dir release)")
 debs=("amd64|Advanced Micro Devices X86-64||$(build_dir deb)")
 targets=$(bash "$source_dir/tools/linux_targets.sh" "$source_dir/cmake/linux-targets.txt")
 while IFS=$'\t' read -r triplet architecture qemu machine; do
+    [[ -n $triplet ]] || continue # an empty table
     architectures+=("$architecture|$machine|qemu-$qemu|$(build_dir cross "$triplet")")
     if [[ $(dpkg-query -W -f='${Status}' "libc6:$architecture" 2>/dev/null) == "install ok installed" ]]; then
         debs+=("$architecture|$machine|qemu-$qemu|$(build_dir cross-deb "$triplet")")
@@ -114,7 +115,7 @@ check_notices() {
 }
 # at_least VERSION LEAST: both are versions, and VERSION is LEAST or later.
 at_least() { [[ -n $1 && -n $2 ]] && dpkg --compare-versions "$1" ge "$2"; }
-# holds_in_full TEXT PART: the file TEXT holds the whole of the file PART.
+# holds_in_full TEXT PIECE: the file TEXT holds the whole of the file PIECE.
 holds_in_full() { [[ $(<"$1") == *"$(<"$2")"* ]]; }
 
 # check_binary WHAT BINARY TESTED [RUNNER]: the packaged BINARY, run by

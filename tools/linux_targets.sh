@@ -3,15 +3,15 @@
 # each target on a line of its own, its four fields separated by a tab:
 # the GNU triplet, the Debian architecture, qemu-user's name for the
 # processor, and the machine as readelf names it. In the table, fields are
-# separated by spaces or tabs, the machine is the rest of the line, and a
-# blank line or one that starts with # is passed over. A line with a field
-# missing is an error that names the table and the line, and nothing is
-# printed.
+# separated by spaces or tabs, the machine is the rest of the line (its
+# words printed one space apart), and a # starts a comment to the end of
+# the line; blank lines are passed over. A line with a field missing is an
+# error that names the table and the line, and nothing is printed.
 #   bash tools/linux_targets.sh TABLE
 set -euo pipefail
 awk -v table="$1" '
-    { sub(/^[ \t]+/, ""); sub(/[ \t]+$/, "") }
-    $0 == "" || /^#/ { next }
+    { sub(/#.*/, "") }
+    NF == 0 { next }
     NF < 4 {
         printf "%s:%d: a target needs 4 fields (triplet, architecture, qemu name, machine), this line has %d\n",
             table, NR, NF > "/dev/stderr"

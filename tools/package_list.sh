@@ -4,4 +4,4 @@
 # record. The one reader of that list.
 #   bash tools/package_list.sh PACKAGE_DIR
 set -euo pipefail
-sed 's/^[0-9a-f]\{64\} [ *]//' "$1/SHA256SUMS"
+sed -n 's/^[0-9a-f]\{64\} [ *]//p' "$1/SHA256SUMS"
