@@ -54,13 +54,12 @@ fi
 traces=$(mktemp -d)
 trap 'rm -rf "$traces"' EXIT
 
-# workflow NAME: the workflow of the preset NAME, built from scratch, so
-# that the trace holds every tool that makes it, whatever an earlier build
-# left. Adds the package that it made, its trace and the source packages
-# of what its program carries to made.
-made=()
+# workflow NAME INDEX: the workflow of the preset NAME, built from scratch,
+# so that the trace INDEX holds every tool that makes it, whatever an
+# earlier build left. Writes what it made to INDEX.made: the package, its
+# trace and the source packages of what its program carries, a line each.
 workflow() {
-    local trace=$traces/$1.$((${#made[@]} / 3)) output
+    local trace=$traces/$2 output
     cmake --preset "$1" --fresh -DSQUARE_TABLE_PACKAGE_DIR="$packages"
     traced "$trace" cmake --build --preset "$1" --clean-first
     if ((suites)); then
@@ -69,7 +68,8 @@ workflow() {
     output=$(traced "$trace" cmake --build --preset "$1-pack")
     echo "$output"
     # The pack step ends with "built using: SOURCES" and "made PATH".
-    made+=("$(sed -n 's|^made .*/||p' <<<"$output")" "$trace" "$(sed -n 's/^built using: //p' <<<"$output")")
+    printf '%s\n' "$(sed -n 's|^made .*/||p' <<<"$output")" "$trace" "$(sed -n 's/^built using: //p' <<<"$output")" \
+        >"$traces/$2.made"
 }
 # With --seccomp-bpf the kernel stops a traced program only at the calls
 # that the trace records, not at every call.
@@ -77,10 +77,36 @@ traced() {
     strace -f --seccomp-bpf -qq -z -e trace=execve,open,openat -e signal=none -A -o "$1" "${@:2}"
 }
 
-for build; do
-    triplet=${build#*:}
+# Two builds at a time: each has folders of its own, and one waits on a
+# single core (a link, a suite's scripts) while the other builds. Each
+# build's output is shown whole when it ends; what they made is listed in
+# the order of the builds, whatever order they end in. After a failure, no
+# build starts.
+builds=("$@") at_once=2 index=() failed=()
+# reap: waits for a build to end, and shows its output.
+reap() {
+    local pid status=0
+    wait -n -p pid || status=$?
+    cat "$traces/${index[pid]}.log"
+    ((status == 0)) || failed+=("${builds[${index[pid]}]}")
+    unset "index[pid]"
+}
+for i in "${!builds[@]}"; do
+    while ((${#index[@]} >= at_once)); do reap; done
+    ((${#failed[@]} == 0)) || break
+    build=${builds[i]} triplet=${builds[i]#*:}
     [[ $triplet != "$build" ]] || triplet=""
-    SQUARE_TABLE_TRIPLET=$triplet workflow "${build%%:*}"
+    (SQUARE_TABLE_TRIPLET=$triplet workflow "${build%%:*}" "$i") >"$traces/$i.log" 2>&1 &
+    index[$!]=$i
+done
+while ((${#index[@]})); do reap; done
+if ((${#failed[@]})); then
+    echo "make_all_packages.sh: failed: ${failed[*]}" >&2
+    exit 1
+fi
+made=()
+for i in "${!builds[@]}"; do
+    mapfile -t -O "${#made[@]}" made <"$traces/$i.made"
 done
 
 record=$(bash packaging/buildinfo.sh write "$source_dir" "$packages" "$version" "$name" "${made[@]}")
