@@ -77,16 +77,15 @@ traced() {
     strace -f --seccomp-bpf -qq -z -e trace=execve,open,openat -e signal=none -A -o "$1" "${@:2}"
 }
 
-# Two builds at a time: each has folders of its own, and one waits on a
-# single core (a link, a suite's scripts) while the other builds. Each
-# build's output is shown whole when it ends; what they made is listed in
-# the order of the builds, whatever order they end in. After a failure, no
-# build starts.
+# Two builds at a time: each has folders of its own, and while one links
+# or waits on qemu, the other compiles. Each build's output is shown whole
+# when it ends; what they made is listed in the order of the builds,
+# whatever order they end in. After a failure, no build starts.
 builds=("$@") at_once=2 index=() failed=()
 # reap: waits for a build to end, and shows its output.
 reap() {
     local pid status=0
-    wait -n -p pid || status=$?
+    wait -n -p pid "${!index[@]}" || status=$?
     cat "$traces/${index[pid]}.log"
     ((status == 0)) || failed+=("${builds[${index[pid]}]}")
     unset "index[pid]"
