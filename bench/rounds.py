@@ -104,18 +104,22 @@ for row, result in zip(rows, results):
           f"| {row['rss_kib']:,} KiB | {row['minor_faults']} |")
 
 by_name = {result["name"]: result for result in results}
-levels = [name.split("@")[1] for name in by_name if name.startswith("release@")]
-if levels:
-    print("\nAt each x86-64 level (tools/levels.sh), the release against the floor, "
-          "both with that level's GLIBC_TUNABLES:\n")
-    print("| level | wall time × floor (IQR) | peak RSS, release / floor | minor faults, release / floor |")
-    print("| --- | ---: | ---: | ---: |")
-    for level in levels:
-        release, floor = by_name["release@" + level], by_name["floor@" + level]
-        q1, q3 = release["wall_ratio_iqr"]
-        print(f"| {level} | {release['wall_ratio']:.2f} ({q1:.2f}–{q3:.2f}) "
-              f"| {release['rss_kib']:,} / {floor['rss_kib']:,} KiB "
-              f"| {release['minor_faults']} / {floor['minor_faults']} |")
+levels = [""] + ["@" + name.split("@")[1] for name in by_name if name.startswith("release@")]
+builds = {"release": "release", "hardened": "without its start-up order"}
+builds.update({row["name"]: row["what"] for row in rows if row["name"] == "against"})
+print("\nAt each x86-64 level (bench/levels.sh; none: this CPU as it is), each build against the floor, "
+      "both with that level's GLIBC_TUNABLES:\n")
+print("| level | build | wall time × floor (IQR) | peak RSS, build / floor | minor faults, build / floor |")
+print("| --- | --- | ---: | ---: | ---: |")
+for level in levels:
+    floor = by_name["floor" + level]
+    for build, what in builds.items():
+        if build + level in by_name:
+            result = by_name[build + level]
+            q1, q3 = result["wall_ratio_iqr"]
+            print(f"| {level[1:] or 'none'} | {what} | {result['wall_ratio']:.2f} ({q1:.2f}–{q3:.2f}) "
+                  f"| {result['rss_kib']:,} / {floor['rss_kib']:,} KiB "
+                  f"| {result['minor_faults']} / {floor['minor_faults']} |")
 debs = [name for name in by_name if name == "deb" or name.startswith("deb@")]
 if debs and "floor_dynamic" in by_name:
     print("\nThe .deb's binary against the dynamic floor (bench/floor.c as a PIE), and the static one, "

@@ -4,11 +4,11 @@
 # in SHA256SUMS (packaging/make_all_packages.sh). Its tests check the packages
 # themselves.
 
-# The release that ships has the start-up layout, which the machine that
+# The release that ships has the start-up order, which the machine that
 # makes the packages must be able to make.
 include(cmake/startup_tools.cmake)
 if(startup_tools_missing)
-    message(FATAL_ERROR "The packages ship the release with its start-up layout, and ${startup_tools_missing}.")
+    message(FATAL_ERROR "The packages ship the release with its start-up order, and ${startup_tools_missing}.")
 endif()
 
 # The builds that ship, each a preset, with the triplet of a Linux target
@@ -42,7 +42,7 @@ add_custom_target(all_packages ALL
 
 include(CTest)
 if(BUILD_TESTING)
-    foreach(name IN ITEMS packages buildinfo lintian hardening version layout_tools reproducible)
+    foreach(name IN ITEMS packages buildinfo lintian hardening version order_tools reproducible)
         add_test(NAME ${name}
             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/${name}.sh
                     ${SQUARE_TABLE_PACKAGE_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${package_files})

@@ -1,9 +1,9 @@
 # On a machine without lld, qemu-user or python3, the release build goes on
-# without the start-up layout, says why in one line and prints the table;
-# the package build, which ships the layout, fails at configure and says
+# without the start-up order, says why in one line and prints the table;
+# the package build, which ships the order, fails at configure and says
 # what is missing. The machine is this one with PATH in a folder that has
 # every command of PATH but those three.
-#   bash tests/layout_tools.sh PACKAGE_DIR SOURCE_DIR VERSION
+#   bash tests/order_tools.sh PACKAGE_DIR SOURCE_DIR VERSION
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -22,19 +22,19 @@ without=(env PATH="$tmp/bin")
 
 run "${without[@]}" cmake --preset release -S "$source_dir" -B "$tmp/release" -DBUILD_TESTING=OFF
 check "release: configure's exit status" 0 "$status"
-check "release: configure says why the layout is off, in one line" \
-    "square_table: the start-up layout is off: it needs lld, qemu-x86_64 and python3 (apt install lld qemu-user python3)" \
-    "$(grep 'start-up layout' "$tmp/err")"
+check "release: configure says why the order is off, in one line" \
+    "square_table: the start-up order is off: it needs lld, qemu-x86_64 and python3 (apt install lld qemu-user python3)" \
+    "$(grep 'start-up order' "$tmp/err")"
 "${without[@]}" cmake --build "$tmp/release" >"$tmp/build.log" 2>&1
 check "release: the build's exit status" 0 "$?"
 run "$tmp/release/square_table"
-check_table "release without the layout"
+check_table "release without the order"
 
 run "${without[@]}" cmake --preset package -S "$source_dir" -B "$tmp/package"
 check "package: configure fails" 1 "$status"
 # CMake folds the message's lines.
 check_that "package: ... and says what is missing" grep -qF \
-    'start-up layout, and it needs lld, qemu-x86_64 and python3 (apt install lld qemu-user python3)' \
+    'start-up order, and it needs lld, qemu-x86_64 and python3 (apt install lld qemu-user python3)' \
     <(tr -s ' \n' '  ' <"$tmp/err")
 
 finish

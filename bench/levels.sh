@@ -2,8 +2,7 @@
 # The x86-64 levels at which glibc picks other string functions, and how a
 # CPU with AVX-512 is taken down to each: glibc's glibc.cpu.hwcaps tunable
 # clears the features above that level before glibc picks its functions.
-# v4 is such a CPU as it is. Sourced by bench/run and by layout/'s
-# scripts.
+# v4 is such a CPU as it is. Sourced by bench/run.
 # shellcheck disable=SC2034 # for the scripts that source this one
 levels=(v4 v3 v2 v1)
 declare -A level_cleared=(
