@@ -9,8 +9,9 @@
 source "$(dirname "$0")/lib.sh"
 
 unordered=$2 order=$3 source_dir=$4
-# What the order gives with Debian 12's and 13's glibc and libstdc++.
-most_blocks=3
+# What the order gives with Debian 13's glibc and libstdc++, whose code of
+# a run spans 3 blocks and a page; Debian 12's gives 3.
+most_blocks=4
 
 check_that "the order names functions" test -s "$order"
 # blocks PROGRAM: "MODEL BLOCKS" a line, for each model.
