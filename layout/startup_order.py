@@ -1,36 +1,33 @@
-"""The order in which lld lays out the release build's code: what a run
-executes lies together, so that start-up faults in few 64 KiB blocks.
+"""The order in which lld lays out the release build's code, so that the
+code that a run executes lies in few 64 KiB blocks.
 
-    python3 layout/startup_order.py order PROGRAM ORDER
-        writes ORDER, lld's --symbol-ordering-file, for PROGRAM: the
-        release linked without it, with its symbols and --emit-relocs.
+    python3 layout/startup_order.py order PROGRAM MAP ORDER
+        writes ORDER, lld's --symbol-ordering-file, for PROGRAM: the release
+        linked without it, with --emit-relocs, and MAP, lld's map of it.
     python3 layout/startup_order.py blocks PROGRAM
-        prints "MODEL BLOCKS", a line for each model: in how many 64 KiB
-        blocks lies the code that a run of PROGRAM executes.
+        prints "MODEL BLOCKS" for each model: the number of 64 KiB blocks
+        that hold the code that a run executes.
 
-What a run executes depends on the CPU, since glibc picks its string
-functions by the CPU's features. So the runs are traced under qemu-x86_64
-as each of MODELS, whatever the host, in each of ENVIRONMENTS, never in
-the caller's. The order names each function that a traced run enters, in
-the order of first entry. Then it names each function that the code of
-those functions refers to. That second part holds what native runs
-execute but emulated ones miss: the string functions that a resolver
-picks on CPUs that qemu does not emulate, the set-up of the vDSO, and the
-reading of GLIBC_TUNABLES.
+glibc picks its string functions by the CPU's features. So the runs are
+traced under qemu-x86_64 as each of MODELS in each of ENVIRONMENTS, whatever
+the host and the caller's environment. The order names each function that
+a run enters, in the order of first entry. Then come the functions that
+their code refers to. Those that resolvers return come last, grouped by the
+name of their input section. These hold what native runs execute and
+emulated ones miss: the vDSO's set-up, the reading of GLIBC_TUNABLES, and
+the string functions of CPUs that qemu does not emulate, such as those with
+AVX-512. A CPU takes most of its string functions from one such group.
 """
 import bisect
 import re
 import subprocess
 import sys
-import tempfile
 
-# Intel at x86-64 levels 3 and 2, AMD at levels 3 and 2, Hygon, and an
-# AMD-like CPU at level 1.
+# Intel at x86-64 levels 3 and 2, AMD at 3 and 2, Hygon, and a CPU at 1.
 MODELS = ["Haswell-v2", "Nehalem-v1", "EPYC-Rome-v1", "Opteron_G4-v1", "Dhyana-v1", "qemu64"]
-# An empty environment, and one like a user's: glibc looks for some
-# variables at start, and compares the names it finds with others.
+# No variables, and a user's: glibc compares the names it finds at start.
 ENVIRONMENTS = [{}, {"HOME": "/root", "LANG": "C.UTF-8", "LC_ALL": "C", "PATH": "/usr/bin:/bin"}]
-BLOCK = 65536
+BLOCK = 65536  # what Linux maps around a page that faults in a file
 
 
 def read(*command):
@@ -40,10 +37,9 @@ def read(*command):
 def executed(program, model, environment):
     """The addresses at which qemu translated code of PROGRAM in a run
     under MODEL, in the order in which it ran them first."""
-    with tempfile.NamedTemporaryFile(mode="r") as log:
-        subprocess.run(["qemu-x86_64", "-cpu", model, "-d", "in_asm", "-D", log.name, program],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment, check=True)
-        return [int(address, 16) for address in re.findall(r"^0x([0-9a-f]+):", log.read(), re.M)]
+    log = subprocess.run(["qemu-x86_64", "-cpu", model, "-d", "in_asm", "-D", "/dev/stderr", program],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=environment, check=True)
+    return [int(address, 16) for address in re.findall(r"^0x([0-9a-f]+):", log.stderr, re.M)]
 
 
 def runs(program):
@@ -58,13 +54,16 @@ class Functions:
     def __init__(self, program):
         # ADDRESS [SIZE] TYPE NAME, a line each. A function without a size
         # (those of crtbegin.o, say) runs to the next symbol.
-        self.found = {}
+        self.found, resolvers = {}, set()
         for line in read("nm", "--defined-only", "-S", program).splitlines():
             *numbers, kind, name = line.split()
             start = int(numbers[0], 16)
             if kind in "tTWi" and self.found.get(start, (None,))[0] is None:
                 self.found[start] = (start + int(numbers[1], 16) if len(numbers) == 2 else None, name)
+            if kind == "i":  # an indirect function, whose value is its resolver
+                resolvers.add(start)
         self.starts = sorted(self.found)
+        self.resolvers = {self.found[start][1] for start in resolvers}
 
     def at(self, address):
         """The name of the function that holds ADDRESS, or None."""
@@ -82,11 +81,8 @@ def references(program, functions):
     # The relocations of .text, each a line: offset, info, type, and the
     # symbol's value and name + addend.
     text = re.search(r"'\.rela\.text'.*?\n\n", read("readelf", "-rW", program), re.S)[0]
-    for line in text.splitlines():
-        fields = re.match(r"([0-9a-f]+) +[0-9a-f]+ +(R_X86_64_\w+) +([0-9a-f]+) +\S+ ([+-]) ([0-9a-f]+)$", line)
-        if not fields:
-            continue
-        offset, kind, value, sign, addend = fields.groups()
+    line = r"^([0-9a-f]+) +[0-9a-f]+ +(R_X86_64_\w+) +([0-9a-f]+) +\S+ ([+-]) ([0-9a-f]+)$"
+    for offset, kind, value, sign, addend in re.findall(line, text, re.M):
         target = int(value, 16) + int(sign + addend, 16)
         if kind in ("R_X86_64_PC32", "R_X86_64_PLT32"):
             target += 4  # the field ends the instruction
@@ -96,7 +92,22 @@ def references(program, functions):
     return refers
 
 
-def order(program, path):
+def input_sections(map_path):
+    """The name of the input section that holds each symbol, by the
+    symbol's name, from lld's map: VMA, LMA, size and alignment, then an
+    output section, or an input section indented 8, or a symbol 16."""
+    sections, section = {}, None
+    with open(map_path) as lines:
+        for line in lines:
+            rest = re.match(r" *[0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+ +[0-9]+ (.*)", line)
+            if rest and rest[1].startswith(" " * 16):
+                sections.setdefault(rest[1].strip(), section)
+            elif rest and rest[1].startswith(" " * 8):
+                section = rest[1].rpartition(":(")[2].rstrip(")")
+    return sections
+
+
+def order(program, map_path, path):
     functions = Functions(program)
     entered = {}
     for _, addresses in runs(program):
@@ -105,12 +116,15 @@ def order(program, path):
     entered.pop(None, None)
     if not entered:
         sys.exit(f"startup_order.py: no run of {program} entered a function of its symbol table")
-    referred = {}
+    called, returned = {}, {}
     refers = references(program, functions)
     for name in entered:
+        referred = returned if name in functions.resolvers else called
         referred.update(dict.fromkeys(refers.get(name, ())))
+    sections = input_sections(map_path)
+    returned = sorted((name for name in returned if name not in called), key=lambda name: sections.get(name) or "")
     with open(path, "w") as out:
-        out.writelines(f"{name}\n" for name in {**entered, **referred})
+        out.writelines(f"{name}\n" for name in dict.fromkeys([*entered, *called, *returned]))
 
 
 def blocks(program):
@@ -123,8 +137,8 @@ def blocks(program):
 
 
 if __name__ == "__main__":
-    if sys.argv[1:2] == ["order"] and len(sys.argv) == 4:
-        order(sys.argv[2], sys.argv[3])
+    if sys.argv[1:2] == ["order"] and len(sys.argv) == 5:
+        order(sys.argv[2], sys.argv[3], sys.argv[4])
     elif sys.argv[1:2] == ["blocks"] and len(sys.argv) == 3:
         blocks(sys.argv[2])
     else:
