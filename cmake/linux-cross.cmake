@@ -1,8 +1,9 @@
 # Cross build for Linux with Debian's cross compiler for one target of
 # cmake/linux-targets.txt, chosen by its GNU triplet (the g++-TRIPLET
-# package). The tests run the binary under qemu-user: a static program
-# loads nothing, and a dynamic one (the .deb's) the loader and libc6 of its
-# architecture that dpkg's multiarch installs, as its users run it.
+# package). The tests run the binary under qemu-user, without -L. A static
+# program loads nothing. A dynamic program (the .deb's) loads its
+# architecture's loader and libc6, which dpkg's multiarch installs, as the
+# .deb's users run it.
 include(${CMAKE_CURRENT_LIST_DIR}/linux-targets.cmake)
 if(NOT SQUARE_TABLE_TRIPLET IN_LIST linux_triplets)
     list(JOIN linux_triplets ", " known)

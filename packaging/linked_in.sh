@@ -1,10 +1,11 @@
 #!/bin/bash
-# What a program's link took from outside the build, read from the
-# linker's map, MAP: every object, and every archive that gave members; a
-# link in the build, such as the static program's start file, stands for
-# the file that it leads to. Prints "PACKAGE: FILE" a line, PACKAGE the
-# Debian package that installed FILE, or with --sources, once, the Debian
-# source packages of those, as Debian's Static-Built-Using names them:
+# Prints what a program's link took from outside the build, as the
+# linker's map, MAP, names it: every object, and every archive that gave
+# members. A symbolic link in the build, such as the static program's start
+# file, stands for the file that the link leads to. Each line is
+# "PACKAGE: FILE", where PACKAGE is the Debian package that installed FILE.
+# With --sources, the script prints instead one line of the Debian source
+# packages of those packages, as Debian's Static-Built-Using names them:
 # "SOURCE (= VERSION), ...". A file that no package owns is an error.
 #   bash packaging/linked_in.sh MAP BUILD_DIR [--sources]
 set -euo pipefail

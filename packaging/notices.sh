@@ -1,10 +1,10 @@
 #!/bin/bash
 # Writes the notices for the code of other projects that a statically
-# linked square_table carries: every file outside the build that the link
-# took code from, as the linker's map, MAP, names them
-# (packaging/linked_in.sh), and the Debian package that installed it.
-# For each package: its files, its source and version, and its copyright
-# file as Debian ships it; then the full text of each licence in
+# linked square_table carries. The linker's map, MAP, names every file
+# outside the build that the link took code from (packaging/linked_in.sh).
+# For each Debian package that installed such a file, the notices give the
+# files, the package's source and version, and its copyright file as Debian
+# ships it. Then they give the full text of each licence in
 # /usr/share/common-licenses that those copyright files name.
 #   bash packaging/notices.sh MAP BUILD_DIR HOMEPAGE
 set -euo pipefail

@@ -1,7 +1,7 @@
-# Each .deb's binary is hardened as Debian builds its packages for its
-# architecture, with each of these that dpkg-buildflags enables there: a
-# PIE, read-only relocations, immediate binding, a stack protector, and
-# _FORTIFY_SOURCE. The Windows program is hardened as Windows expects:
+# Each .deb's binary is hardened as Debian hardens its own packages for the
+# .deb's architecture. The binary has each of these that dpkg-buildflags
+# enables there: a PIE, read-only relocations, immediate binding, a stack
+# protector, and _FORTIFY_SOURCE. The Windows program is hardened as Windows expects:
 # loaded at a random address from the whole 64-bit space, no code run from
 # data, and a stack protector.
 #   bash tests/hardening.sh PACKAGE_DIR SOURCE_DIR

@@ -1,8 +1,9 @@
 # A failed write ends the program: one line on standard error naming the
 # error, exit status 1, no further write, and every line written before the
 # failure left exactly as it was. A reader that goes away is not an error
-# unless SIGPIPE is ignored. On Windows, which has no SIGPIPE, it ends the
-# program quietly with the status that SIGPIPE gives on Linux, 141.
+# unless SIGPIPE is ignored. Windows has no SIGPIPE: there, a reader that
+# goes away ends the program quietly with status 141, as SIGPIPE does on
+# Linux.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 

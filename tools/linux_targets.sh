@@ -2,14 +2,19 @@
 # Reads the table of Linux targets (cmake/linux-targets.txt) and prints
 # each target on a line of its own, its four fields separated by a tab:
 # the GNU triplet, the Debian architecture, qemu-user's name for the
-# processor, and the machine as readelf names it. In the table, fields are
-# separated by spaces or tabs, the machine is the rest of the line (its
-# words printed one space apart), and a # starts a comment to the end of
-# the line; blank lines are passed over. A line with a field missing is an
-# error that names the table and the line, and nothing is printed.
+# processor, and the machine as readelf names it.
+# In the table, fields are separated by spaces or tabs, and the machine is
+# the rest of the line, its words printed one space apart. The triplet is
+# lower-case words joined by hyphens. The architecture and the qemu name
+# are one lower-case word each. readelf spells a machine with capitals
+# (Intel 80386), so a machine's first word cannot stand in for a missing
+# field. A # starts a comment to the end of the line, and blank lines are
+# passed over. A line with a field missing is an error that names the
+# table and the line, and then nothing is printed.
 #   bash tools/linux_targets.sh TABLE
 set -euo pipefail
 awk -v table="$1" '
+    BEGIN { split("triplet,architecture,qemu name", names, ",") }
     { sub(/#.*/, "") }
     NF == 0 { next }
     NF < 4 {
@@ -17,6 +22,17 @@ awk -v table="$1" '
             table, NR, NF > "/dev/stderr"
         failed = 1
         next
+    }
+    {
+        field = 0
+        if ($1 !~ /^[a-z0-9_]+(-[a-z0-9_]+)+$/) field = 1
+        else if ($2 !~ /^[a-z0-9_]+$/) field = 2
+        else if ($3 !~ /^[a-z0-9_]+$/) field = 3
+        if (field) {
+            printf "%s:%d: a field is missing or wrong: %s is no %s\n", table, NR, $field, names[field] > "/dev/stderr"
+            failed = 1
+            next
+        }
     }
     {
         machine = $4

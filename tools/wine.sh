@@ -1,9 +1,9 @@
 #!/bin/sh
-# Runs a Windows program under wine, in a wine of its own under DIR: its
-# prefix in DIR/prefix, its runtime folder in DIR/runtime, and wine's own
-# messages off, whatever the caller's environment holds or lacks. A POSIX
-# shell script: bash would warn on standard error, before any line of it
-# runs, of a locale in LC_ALL that is not installed.
+# Runs a Windows program under a wine of its own under DIR, whatever the
+# caller's environment holds or lacks. The wine prefix is DIR/prefix, the
+# runtime folder is DIR/runtime, and wine's own messages are off. This is a
+# POSIX shell script because bash, before it runs the first line, warns on
+# standard error of a locale in LC_ALL that is not installed.
 #   tools/wine.sh DIR PROGRAM [ARGUMENT...]
 #   tools/wine.sh DIR --init     makes the prefix
 #   tools/wine.sh DIR --wait     waits until wine's server has ended, and
