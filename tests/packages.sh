@@ -11,8 +11,8 @@
 source "$(dirname "$0")/lib.sh"
 
 packages=$1 source_dir=$2 version=$3 name=$4 package=${4%_"$3"}
-# build_dir PRESET [TRIPLET]: the folder of a build, as the presets set it.
-build_dir() { SQUARE_TABLE_TRIPLET=${2:-} python3 "$source_dir/tools/preset_dir.py" "$1"; }
+# shellcheck source=../tools/build_dir.sh
+source "$source_dir/tools/build_dir.sh"
 
 # The architecture of each tarball, the machine that readelf names, how to
 # run it here, and the build whose binary it ships: amd64, and every

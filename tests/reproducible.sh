@@ -27,9 +27,10 @@ export SOURCE_DATE_EPOCH=$epoch
 # The tree as it is, commit and changes alone, without the builds; the
 # record of each build names the same commit, and the same changes.
 bash "$source_dir/tools/copy_source.sh" "$source_dir" "$tmp/source"
-# The packages' folder in the copy, where its presets put it; reprotest
-# finds those of the control build in the same place under source-root/.
-in_source=$(cd "$tmp/source" && realpath -m --relative-to=. "$(python3 tools/preset_dir.py package-quick SQUARE_TABLE_PACKAGE_DIR)")
+# The packages' folder in the copy, in the same place as in the tree;
+# reprotest finds those of the control build in the same place under
+# source-root/.
+in_source=$(realpath -m --relative-to="$source_dir" "$packages")
 mkdir -p "$tmp/control/source-root/$in_source"
 (cd "$packages" && listed | xargs -d '\n' cp -p -t "$tmp/control/source-root/$in_source/" SHA256SUMS)
 # Varied: the environment, the build path, the kernel's name, ASLR, the
