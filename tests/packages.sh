@@ -156,6 +156,8 @@ mapfile -t wine < <(ctest --test-dir "$windows" --show-only=json-v1 | python3 -c
 import json, sys
 tests = {test["name"]: test for test in json.load(sys.stdin)["tests"]}
 print("\n".join(tests["wine_server_end"]["command"][:-1]))')
+check "zip: square_table.exe built for x86-64" "pei-x86-64" \
+    "$(x86_64-w64-mingw32-objdump -f "$root/square_table.exe" | sed -n 's/.*file format //p')"
 check_binary "zip" "$root/square_table.exe" "$windows/square_table.exe" "${wine[@]}"
 "${wine[@]}" --wait
 check "zip: the DLLs that the program needs" "ADVAPI32.dll KERNEL32.dll msvcrt.dll" \
