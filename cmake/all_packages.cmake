@@ -1,8 +1,9 @@
 # The package build. Building it runs the workflow of each build that makes
 # a package (configure, build, test the binary, pack into SQUARE_TABLE_PACKAGE_DIR),
-# then writes the record of the build environment and lists the packages
-# in SHA256SUMS (packaging/make_all_packages.sh). Its tests check the packages
-# themselves.
+# then lists the packages in SHA256SUMS and writes the record of the build
+# with dpkg-genbuildinfo (packaging/make_all_packages.sh), from the
+# debian/control of the whole set, written here. Its tests check the
+# packages themselves.
 
 # The release that ships has the start-up order, which the machine that
 # makes the packages must be able to make.
@@ -20,14 +21,27 @@ include(cmake/linux-targets.cmake)
 set(shipped_builds release deb windows)
 foreach(triplet IN LISTS linux_triplets)
     list(APPEND shipped_builds cross:${triplet})
+    string(APPEND build_depends ", g++-${triplet}")
     set(architecture ${linux_architecture_${triplet}})
     libc_installed(${architecture} installed)
     if(installed)
         list(APPEND shipped_builds cross-deb:${triplet})
+        string(APPEND build_depends ", libc6:${architecture}")
     else()
         message(STATUS "No .deb for ${architecture}: libc6:${architecture} is not installed")
     endif()
 endforeach()
+
+configure_file(cmake/debian-control.in debian/control @ONLY)
+
+# The builds run Debian's cmake (packaging/make_all_packages.sh runs the
+# system's commands alone); the record names its package, whichever
+# cmake runs this one.
+file(REAL_PATH ${CMAKE_COMMAND} cmake_command)
+execute_process(COMMAND dpkg-query -S ${cmake_command} RESULT_VARIABLE not_debian OUTPUT_QUIET ERROR_QUIET)
+if(not_debian)
+    message(WARNING "${CMAKE_COMMAND} is not Debian's: the builds run Debian's cmake instead")
+endif()
 
 # The reproducibility check rebuilds the packages to compare their bytes,
 # and has no need to run each build's suite again.
@@ -36,7 +50,7 @@ option(SQUARE_TABLE_BUILD_SUITES "Run each build's suite before packing it" ON)
 include(cmake/source_date_epoch.cmake)
 add_custom_target(all_packages ALL
     COMMAND bash packaging/make_all_packages.sh ${PROJECT_SOURCE_DIR} ${SQUARE_TABLE_PACKAGE_DIR} ${PROJECT_VERSION} ${package_files} ${source_date_epoch}
-            $<BOOL:${SQUARE_TABLE_BUILD_SUITES}> ${shipped_builds}
+            $<BOOL:${SQUARE_TABLE_BUILD_SUITES}> ${CMAKE_BINARY_DIR} ${shipped_builds}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     USES_TERMINAL VERBATIM)
 

@@ -2,8 +2,6 @@
 # build's package in SQUARE_TABLE_PACKAGE_DIR (packaging/make_package.sh): a tarball, a .deb or,
 # for Windows, a zip (SQUARE_TABLE_PACKAGE_FORMAT).
 
-set(package_contact "square_table developers <maintainers@square-table.invalid>")
-
 # The manual page, with the version and date of the latest release.
 configure_file(doc/square_table.1.in square_table.1 @ONLY)
 set(manual ${CMAKE_CURRENT_BINARY_DIR}/square_table.1)
@@ -53,11 +51,6 @@ else()
         DESTINATION ${docdir})
 
     # The .deb's control file, for dpkg-gencontrol.
-    set(package_description [=[
- square_table writes the squares of the whole numbers 1 to 100 to standard
- output, one line per number, each with a German caption. Every line is
- flushed as soon as it is complete, and a failed write is reported with
- exit status 1.]=])
     configure_file(cmake/debian-control.in debian/control @ONLY)
     # The architecture in the file names is Debian's (CMakeLists.txt), and
     # dpkg's tools make the .deb for it, whatever DEB_HOST_ARCH the caller's

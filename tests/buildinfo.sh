@@ -1,98 +1,97 @@
-# The record of the build (packaging/buildinfo.sh) of a made-up trace:
-# each file that the traced build ran or opened is named by the Debian
-# package that owns it or, outside Debian, if it is a program or library,
-# by its path and checksum; data and the files of the build's own folders
-# are left out. `check` names each such file that is gone or has changed.
-#   bash tests/buildinfo.sh PACKAGE_DIR SOURCE_DIR
+# The record of the package build, NAME_ARCH.buildinfo in PACKAGE_DIR
+# (ARCH: the machine's), and the .origin file beside it. dpkg's parser
+# reads the record. The record has Debian's fields of a binary build:
+# Architecture names every .deb, the three Checksums fields every file
+# that SHA256SUMS lists, and Installed-Build-Depends every package that
+# the builds need, at its installed version. The .origin file names the
+# commit and what each package's program carries.
+# packaging/check_buildinfo.sh names each package whose version differs,
+# on made-up records.
+#   bash tests/buildinfo.sh PACKAGE_DIR SOURCE_DIR VERSION NAME
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-source_dir=$2
-# The record names each file by the path that every link resolved leads
-# to, and writes a blank, tab, line feed or backslash in it as printf's %b
-# reads it back: so is each path expected here, whatever TMPDIR holds.
-files=$(realpath "$tmp")/files
-encoded() {
-    local path=${1//\\/\\134}
-    path=${path// /\\040}
-    path=${path//$'\t'/\\011}
-    echo "${path//$'\n'/\\012}"
-}
-mkdir -p "$files" "$tmp/traces" "$tmp/packages" "$tmp/source" "$tmp/temporary"
-# A script, a program that the kernel runs through binfmt_misc (a Windows
-# one, under wine), and a script run by an interpreter that nothing else
-# opens or runs, which the kernel starts with no call that strace sees.
-printf '#!/bin/sh\n' >"$files/tool"
-printf 'MZ\n' >"$files/a tool"
-printf '#!%s -e\n' "$files/interpreter" >"$files/script"
-chmod +x "$files/tool" "$files/a tool" "$files/script"
-for folder in "$files" "$tmp/source" "$tmp/temporary"; do cp "$(type -P true)" "$folder/true"; done
-cp "$(type -P true)" "$files/interpreter"
-echo 'import os' >"$files/module.py"
-echo 'some data' >"$files/data"
-echo 'a package' >"$tmp/packages/fixture.tar.gz"
-debian=$(realpath "$(type -P dpkg-query)")
-owner=$(dpkg-query -S "$debian" | cut -d: -f1)
+packages=$1 source_dir=$2 version=$3 name=$4
+machine=$(dpkg --print-architecture)
+record=$packages/${name}_$machine.buildinfo origin=$packages/${name}_$machine.origin
+mapfile -t listed < <(bash "$source_dir/tools/package_list.sh" "$packages")
 
-# What the build did with each file, and how the record names it: by its
-# path and checksum (file), by its package (package), or not at all.
-cases=(
-    "openat|$files/tool|file"
-    "execve|$files/a tool|file"
-    "openat|$files/true|file"
-    "execve|$files/script|file"
-    "openat|$files/module.py|file"
-    "openat|$files/data|"
-    "openat|$debian|package"
-    "openat|$files/gone|"
-    "openat|$tmp/source/true|"
-    "openat|$tmp/temporary/true|"
-    "openat|/proc/self/exe|"
-)
-named=() sums=()
-for entry in "${cases[@]}"; do
-    IFS='|' read -r call path how <<<"$entry"
-    case $call in
-    execve) echo "100 execve(\"$path\", [\"x\"], 0x7ffd /* 1 var */) = 0" ;;
-    *) echo "100 openat(AT_FDCWD, \"$path\", O_RDONLY|O_CLOEXEC) = 3" ;;
-    esac
-    if [[ $how == file ]]; then
-        named+=("$(encoded "$path")")
-    fi
-done >"$tmp/traces/trace"
-# A #! line ends the interpreter's path at a blank.
-if [[ $files == *[[:blank:]]* ]]; then
-    skip "a script's interpreter" "the test's folder has a blank in its path"
-else
-    named+=("$(encoded "$files/interpreter")")
-fi
-for path in "${named[@]}"; do
-    printf -v file '%b' "$path"
-    sums+=(" $(sha256sum <"$file" | cut -d' ' -f1) $path")
+# field NAME: the field NAME of the record, as dpkg's parser reads it.
+field() {
+    perl -MDpkg::Control -e '
+        my $record = Dpkg::Control->new(type => CTRL_FILE_BUILDINFO);
+        $record->load($ARGV[0]);
+        print $record->{$ARGV[1]} // "", "\n";' "$record" "$1"
+}
+check_that "record: dpkg's parser reads it" field Format
+for entry in "Format|1.0" "Source|${name%_"$version"}" "Binary|${name%_"$version"}" "Version|$version" \
+    "Build-Origin|Debian" "Build-Architecture|$machine"; do
+    check "record: ${entry%%|*}" "${entry#*|}" "$(field "${entry%%|*}")"
+done
+check_that "record: Build-Date is a date" date -d "$(field Build-Date)"
+check "record: Architecture names every .deb's" \
+    "$(printf '%s\n' "${listed[@]}" | sed -n 's/.*_\(.*\)\.deb$/\1/p' | sort | xargs)" "$(field Architecture)"
+check "record: Environment names SOURCE_DATE_EPOCH" 1 "$(field Environment | grep -c '^SOURCE_DATE_EPOCH="[0-9]*"$')"
+
+# Each Checksums field: the checksum, size and name of every listed file.
+for sum in md5 sha1 sha256; do
+    check "record: Checksums-${sum^} names every listed file" \
+        "$(cd "$packages" && for file in "${listed[@]}"; do
+            echo "$("${sum}sum" <"$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
+        done | sort -k3)" "$(field "Checksums-${sum^}" | grep . | sort -k3)"
 done
 
-# The build's temporary folder is TMPDIR, here one of the test's own.
-record=$tmp/packages/$(TMPDIR=$tmp/temporary SOURCE_DATE_EPOCH=1 bash "$source_dir/packaging/buildinfo.sh" \
-    write "$tmp/source" "$tmp/packages" 1.0 fixture_1.0 fixture.tar.gz "$tmp/traces/trace" "")
-# field NAME: the lines of the record's field NAME.
-field() { sed -n "/^$1:/,/^[^ ]/{/^ /p}" "$record"; }
-mapfile -t named < <(printf '%s\n' "${named[@]}" | LC_ALL=C sort)
-check "record: the package's inputs" " fixture.tar.gz: $owner ${named[*]}" "$(field Package-Inputs)"
-# shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
-check "record: the Debian package" " $owner (= $(dpkg-query -W -f='${Version}' "$owner"))" "$(field Installed-Build-Depends)"
-check "record: the files outside Debian" "$(printf '%s\n' "${sums[@]}" | LC_ALL=C sort -k2)" "$(field Non-Debian-Build-Inputs)"
+# Debian's base and build-essential, and every package that the builds
+# need, at the version installed here, which made the packages.
+depends=$(field Installed-Build-Depends)
+mapfile -t needed <"$source_dir/packaging/build-depends"
+for package in base-files build-essential dpkg-dev libc6-dev "${needed[@]}"; do
+    # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
+    line="$package (= $(dpkg-query -W -f='${Version}' "$package"))"
+    check_that "record: Installed-Build-Depends names $line" grep -qxF -e "$line" -e "$line," <<<"$depends"
+done
 
-# checked: what check says of the record, and its exit status.
-checked() { bash "$source_dir/packaging/buildinfo.sh" check "$record"; echo "status $?"; }
-check "check: the same files" "same
-status 0" "$(checked)"
-old_tool=$(sha256sum <"$files/a tool" | cut -d' ' -f1)
-old_true=$(sha256sum <"$files/true" | cut -d' ' -f1)
-echo 'exit 0' >>"$files/a tool"
-rm "$files/true"
-check "check: a file changed, and one gone" \
-    "differs: $(encoded "$files/a tool") $old_tool in the record, $(sha256sum <"$files/a tool" | cut -d' ' -f1) here
-differs: $(encoded "$files/true") $old_true in the record, not here
-status 1" "$(checked)"
+# The .origin file: the commit that the packages were built from, and
+# what the program of every package carries.
+commit=$(git -C "$source_dir" rev-parse HEAD)
+[[ -z $(git -C "$source_dir" status --porcelain --untracked-files=no) ]] || commit+=" with uncommitted changes"
+check ".origin: the commit" "Commit: $commit" "$(head -n 1 "$origin")"
+check ".origin: Static-Built-Using names every package" \
+    "$(printf '%s\n' "${listed[@]}" | grep -vxF "${origin##*/}")" \
+    "$(sed -n 's/^ \([^:]*\): .*([^)]*)$/\1/p' "$origin")"
+
+# packaging/check_buildinfo.sh on made-up records, each of an architecture
+# and of packages at versions. This machine has dpkg, of its own
+# architecture, at its version.
+# shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
+dpkg_version=$(dpkg-query -W -f='${Version}' dpkg)
+# checked ARCHITECTURE DEPENDS: what the check says of such a record, and
+# its exit status.
+checked() {
+    printf 'Format: 1.0\nSource: fixture\nBuild-Architecture: %s\nInstalled-Build-Depends:\n %s\n' "$1" "$2" \
+        >"$tmp/fixture.buildinfo"
+    bash "$source_dir/packaging/check_buildinfo.sh" "$tmp/fixture.buildinfo"
+    echo "status $?"
+}
+other=s390x
+[[ $machine != s390x ]] || other=amd64
+cases=(
+    "the same packages|$machine|dpkg (= $dpkg_version),
+ dpkg:$machine (= $dpkg_version)|same
+status 0"
+    "another version|$machine|dpkg (= 0-another),
+ dpkg:$machine (= $dpkg_version)|differs: dpkg 0-another in the record, $dpkg_version here
+status 1"
+    "a package of another architecture|$machine|dpkg:$other (= $dpkg_version)|differs: dpkg:$other $dpkg_version in the record, not installed here
+status 1"
+    "a package not installed|$machine|no-such-package-here (= 1)|differs: no-such-package-here 1 in the record, not installed here
+status 1"
+    "another machine|$other|dpkg (= $dpkg_version)|differs: the architecture, $other in the record, $machine here
+status 1"
+)
+for entry in "${cases[@]}"; do
+    IFS='|' read -r -d '' what architecture depends expected <<<"$entry" || true
+    check "check: $what" "${expected%$'\n'}" "$(checked "$architecture" "$depends")"
+done
 
 finish

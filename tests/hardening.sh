@@ -8,6 +8,8 @@
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 source_dir=$2
+# shellcheck source=../tools/build_dir.sh
+source "$source_dir/tools/build_dir.sh"
 
 # deb_build ARCHITECTURE: the build folder of the .deb for ARCHITECTURE:
 # the deb preset's for amd64, the cross-deb preset's for a Linux target.
@@ -16,7 +18,7 @@ deb_build() {
     [[ $1 == amd64 ]] ||
         triplet=$(bash "$source_dir/tools/linux_targets.sh" "$source_dir/cmake/linux-targets.txt" |
             awk -F '\t' -v architecture="$1" '$2 == architecture {print $1}')
-    SQUARE_TABLE_TRIPLET=$triplet python3 "$source_dir/tools/preset_dir.py" "${triplet:+cross-}deb"
+    build_dir "${triplet:+cross-}deb" "$triplet"
 }
 
 # What hardening-check says of each feature of dpkg-buildflags.

@@ -1,5 +1,5 @@
 # The packages in PACKAGE_DIR: the checksums hold, the record of the
-# build names them and what made them, every package has the name of its
+# build names what made them, every package has the name of its
 # version and architecture, its binary is built for that architecture and
 # prints the table, and it carries the manual page, the changelog, the
 # licence and, where its program is static, the notices of the code of
@@ -11,8 +11,8 @@
 source "$(dirname "$0")/lib.sh"
 
 packages=$1 source_dir=$2 version=$3 name=$4 package=${4%_"$3"}
-# build_dir PRESET [TRIPLET]: the folder of a build, as the presets set it.
-build_dir() { SQUARE_TABLE_TRIPLET=${2:-} python3 "$source_dir/tools/preset_dir.py" "$1"; }
+# shellcheck source=../tools/build_dir.sh
+source "$source_dir/tools/build_dir.sh"
 
 # The architecture of each tarball, the machine that readelf names, how to
 # run it here, and the build whose binary it ships: amd64, and every
@@ -32,21 +32,18 @@ done <<<"$targets"
 
 (cd "$packages" && sha256sum --check --strict --quiet SHA256SUMS)
 check "SHA256SUMS holds" 0 "$?"
-expected=("${name}_amd64.buildinfo" "${name}_windows-amd64.zip")
+expected=("${name}_amd64.origin" "${name}_windows-amd64.zip")
 for entry in "${architectures[@]}"; do expected+=("${name}_${entry%%|*}.tar.gz"); done
 for entry in "${debs[@]}"; do expected+=("${name}_${entry%%|*}.deb"); done
-check "SHA256SUMS lists every package and the record" \
+check "SHA256SUMS lists every package and the .origin file" \
     "$(printf '%s\n' "${expected[@]}" | sort)" "$(bash "$source_dir/tools/package_list.sh" "$packages" | sort)"
-check "the folder holds no other file of $package" \
-    "$(printf '%s\n' "${expected[@]}" | sort)" "$(cd "$packages" && ls -- "$package"_*)"
+check "the folder holds no other file of $package but the record" \
+    "$(printf '%s\n' "${expected[@]}" "${name}_amd64.buildinfo" | sort)" "$(cd "$packages" && ls -- "$package"_*)"
 
-# The record of the build: its checksums are the packages', and this
-# machine, which made them, has every Debian package that it names.
-record=$packages/${name}_amd64.buildinfo
-check "record: checksums" "$(cd "$packages" && bash "$source_dir/tools/package_list.sh" . | grep -v '\.buildinfo$' |
-    xargs -d '\n' sha256sum -- | awk '{print $1, $2}' | sort -k2)" \
-    "$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([^ ]*\) [0-9]* \(.*\)/\1 \2/p' "$record" | sort -k2)"
-check "record: the machine that made it can make it again" "same" "$(bash "$source_dir/packaging/buildinfo.sh" check "$record")"
+# The record of the build (tests/buildinfo.sh checks its fields): this
+# machine, which made the packages, has every Debian package that it names.
+record=$packages/${name}_amd64.buildinfo origin=$packages/${name}_amd64.origin
+check "record: the machine that made it can make it again" "same" "$(bash "$source_dir/packaging/check_buildinfo.sh" "$record")"
 # names_if_installed PACKAGE: the record names PACKAGE, if it is installed.
 names_if_installed() { ! dpkg-query -W "$1" >/dev/null 2>&1 || grep -q "^ $1 (= " "$record"; }
 for tool in libc6-dev gzip tar dpkg-dev g++-mingw-w64-x86-64-posix zip; do
@@ -64,21 +61,18 @@ done
 # check of the record says so: it names the linker's own package.
 linker=${owner_of[ld.lld]}
 sed "s/^ $linker (= [^)]*)/ $linker (= 0-another)/" "$record" >"$tmp/another-linker.buildinfo"
-findings=$(bash "$source_dir/packaging/buildinfo.sh" check "$tmp/another-linker.buildinfo")
+findings=$(bash "$source_dir/packaging/check_buildinfo.sh" "$tmp/another-linker.buildinfo")
 status=$?
 check "record: a machine with another $linker differs" "1 differs: $linker" \
     "$status $(grep -o "^differs: $linker " <<<"$findings" | xargs)"
-# The release build laid out its start-up code with Debian's python3, which
-# packaging/make_all_packages.sh puts first on PATH: the record names its
-# package among the tarball's inputs, and no Python outside Debian, nor
-# Debian's compiled modules of it by path.
+# The release build laid out its start-up code with Debian's python3, as
+# packaging/make_all_packages.sh searches the system's folders of commands
+# alone, not one that comes first on the caller's PATH: the record names
+# its package.
 python=$(sed -n 's/^SQUARE_TABLE_PYTHON:[A-Z]*=//p' "$(build_dir release)/CMakeCache.txt")
 owner=$(dpkg-query -S "$(realpath "$python")" 2>/dev/null | cut -d: -f1)
-check_that "record: the release build's python3, $python, is Debian's ($owner), and the tarball's inputs name it" \
-    grep -qwF -- "${owner:-no package}" <(sed -n "s/^ ${name}_amd64.tar.gz: //p" "$record")
-stdlib=$("$python" -c 'import sysconfig; print(sysconfig.get_path("stdlib"))')
-check "record: names no Python outside Debian, nor a file of $stdlib" "" \
-    "$(sed -n '/^Non-Debian-Build-Inputs:/,/^[^ ]/p' "$record" | grep -E "/python[0-9.]*\$| $stdlib/")"
+check_that "record: the release build's python3, $python, is Debian's (${owner:-no package}), and the record names it" \
+    grep -q "^ ${owner:-no package} (= " "$record"
 
 # check_tree WHAT ROOT BUILD_DIR: what every package installs, under ROOT;
 # its manual page is the one that the build in BUILD_DIR made.
@@ -162,6 +156,8 @@ mapfile -t wine < <(ctest --test-dir "$windows" --show-only=json-v1 | python3 -c
 import json, sys
 tests = {test["name"]: test for test in json.load(sys.stdin)["tests"]}
 print("\n".join(tests["wine_server_end"]["command"][:-1]))')
+check "zip: square_table.exe built for x86-64" "pei-x86-64" \
+    "$(x86_64-w64-mingw32-objdump -f "$root/square_table.exe" | sed -n 's/.*file format //p')"
 check_binary "zip" "$root/square_table.exe" "$windows/square_table.exe" "${wine[@]}"
 "${wine[@]}" --wait
 check "zip: the DLLs that the program needs" "ADVAPI32.dll KERNEL32.dll msvcrt.dll" \
@@ -215,20 +211,20 @@ for entry in "${debs[@]}"; do
     check_that "$what: Depends [$depends] is libc6 (>= V), V at least $newest, of the newest symbol version needed" \
         at_least "$required" "$newest"
 
-    # The record names the Debian source of the libstdc++ that the program
-    # carries, as the build's compiler finds it and dpkg knows it, and, for
-    # another architecture, the libc6 that Depends came from.
+    # The .origin file names the Debian source of the libstdc++ that the
+    # program carries, as the build's compiler finds it and dpkg knows it,
+    # and, for another architecture, the record names the libc6 that
+    # Depends came from.
     compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
     owner=$(dpkg-query -S "$(realpath "$("$compiler" -print-file-name=libstdc++.a)")" | cut -d: -f1)
     # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
     carried=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$owner")
-    check_that "$what: the record says that it carries $carried" \
-        grep -qF "$carried" <(sed -n "s/^ $what: //p" <(sed -n '/^Static-Built-Using:/,/^[^ ]/p' "$record"))
+    check_that "$what: the .origin file says that it carries $carried" \
+        grep -qF "$carried" <(sed -n "s/^ $what: //p" "$origin")
     if [[ $architecture != amd64 ]]; then
-        check_that "$what: the record names libc6:$architecture, with its architecture, among its inputs" \
-            grep -qw "libc6:$architecture" <(sed -n "s/^ $what: //p" <(sed -n '/^Package-Inputs:/,/^[^ ]/p' "$record"))
         line=" libc6:$architecture (= $(dpkg-query -W -f='${Version}' "libc6:$architecture"))"
-        check_that "$what: ... and its version" grep -qxF -e "$line" -e "$line," "$record"
+        check_that "$what: the record names libc6:$architecture, with its architecture and version" \
+            grep -qxF -e "$line" -e "$line," "$record"
     fi
 done
 

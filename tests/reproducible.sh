@@ -2,9 +2,11 @@
 # reprotest builds them again from a copy of this tree, varying everything
 # about the build that it can vary on this machine (doc/packaging.md names
 # what it cannot), and finds no difference from the packages in
-# PACKAGE_DIR, which the package build has just made. The varied build
-# makes the packages alone: their bytes are what is compared, and the
-# suites have run against the same bytes. Every time stamp in a package is
+# PACKAGE_DIR, which the package build has just made: every file that
+# SHA256SUMS lists, and SHA256SUMS itself. The record of the build is left
+# out, as dpkg-genbuildinfo writes the time and environment of each build
+# into it. The varied build makes the packages alone: their bytes are
+# what is compared, and the suites have run against the same bytes. Every time stamp in a package is
 # the commit's, unless SOURCE_DATE_EPOCH says otherwise.
 #   bash tests/reproducible.sh PACKAGE_DIR SOURCE_DIR
 # shellcheck source=lib.sh
@@ -20,16 +22,17 @@ fi
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}
 # listed: the files that the packages' SHA256SUMS lists.
 listed() { bash "$source_dir/tools/package_list.sh" "$packages"; }
-record=$packages/$(listed | grep '\.buildinfo$')
-check "the packages' record names their time" "$epoch" "$(sed -n 's/^Source-Date-Epoch: //p' "$record")"
+check "the packages' record names their time" " SOURCE_DATE_EPOCH=\"$epoch\"" \
+    "$(grep -h '^ SOURCE_DATE_EPOCH=' "$packages"/*.buildinfo)"
 export SOURCE_DATE_EPOCH=$epoch
 
 # The tree as it is, commit and changes alone, without the builds; the
 # record of each build names the same commit, and the same changes.
 bash "$source_dir/tools/copy_source.sh" "$source_dir" "$tmp/source"
-# The packages' folder in the copy, where its presets put it; reprotest
-# finds those of the control build in the same place under source-root/.
-in_source=$(cd "$tmp/source" && realpath -m --relative-to=. "$(python3 tools/preset_dir.py package-quick SQUARE_TABLE_PACKAGE_DIR)")
+# The packages' folder in the copy, in the same place as in the tree;
+# reprotest finds those of the control build in the same place under
+# source-root/.
+in_source=$(realpath -m --relative-to="$source_dir" "$packages")
 mkdir -p "$tmp/control/source-root/$in_source"
 (cd "$packages" && listed | xargs -d '\n' cp -p -t "$tmp/control/source-root/$in_source/" SHA256SUMS)
 # Varied: the environment, the build path, the kernel's name, ASLR, the
@@ -44,7 +47,8 @@ mkdir -p "$tmp/control/source-root/$in_source"
 # own fixed zone must override.
 build="export TZ=\${NAMED_ZONE:-\$TZ}; cmake --workflow --preset package-quick"
 reprotest --vary=-user_group --vary=-aslr --vary=-num_cpus --vary=environment.variables+=NAMED_ZONE=Pacific/Kiritimati --store-dir="$tmp/store" \
-    --control-build "$tmp/control" -s "$tmp/source" "$build" "$in_source/*" >"$tmp/reprotest.log" 2>&1
+    --control-build "$tmp/control" -s "$tmp/source" "$build" "$in_source/SHA256SUMS $(listed | sed "s|^|$in_source/|" | xargs)" \
+    >"$tmp/reprotest.log" 2>&1
 status=$?
 check "reprotest: the same packages from the varied build" 0 "$status"
 # On a failure, what failed in the build, then reprotest's own last words.
@@ -62,12 +66,12 @@ every_time_stamp() {
 }
 
 zip=""
-# Every package that SHA256SUMS lists but the record. A zip keeps time in
-# steps of two seconds; zip rounds up.
+# Every package that SHA256SUMS lists. A zip keeps time in steps of two
+# seconds; zip rounds up.
 while read -r package; do
     package=$packages/$package
     case $package in
-    *.buildinfo) continue ;;
+    *.origin) continue ;;
     *.zip) time=$(((epoch + 1) / 2 * 2)) zip=$package ;;
     *) time=$epoch ;;
     esac
