@@ -65,7 +65,7 @@ findings=$(bash "$source_dir/packaging/check_buildinfo.sh" "$tmp/another-linker.
 status=$?
 check "record: a machine with another $linker differs" "1 differs: $linker" \
     "$status $(grep -o "^differs: $linker " <<<"$findings" | xargs)"
-# The release build laid out its start-up code with Debian's python3, as
+# The release build traced its start-up order with Debian's python3, as
 # packaging/make_all_packages.sh searches the system's folders of commands
 # alone, not one that comes first on the caller's PATH: the record names
 # its package.
@@ -136,8 +136,11 @@ for entry in "${architectures[@]}"; do
     # shellcheck disable=SC2086 # the runner is a command, or nothing
     check_binary "$what" "$root/bin/square_table" "$build/square_table" $runner
     if [[ $architecture == amd64 ]]; then
-        check_that "$what: the program has its start-up layout (.text.head)" \
-            grep -q ' \.text\.head ' <(readelf -SW "$root/bin/square_table")
+        # The start-up order's linker script starts the code at a 64 KiB
+        # boundary, with .init.
+        init=$(readelf -SW "$root/bin/square_table" | awk '{sub(/^ *\[ *[0-9]+\] /, "")} $1 == ".init" {print $3}')
+        check "$what: the program has its start-up order (.init at a 64 KiB boundary)" 0 \
+            "$((0x${init:-1} % 0x10000))"
     fi
     check_file "$what: LICENSE" "$source_dir/LICENSE" "$root/LICENSE"
     check_notices "$what" "$root/THIRD-PARTY-NOTICES" "$build" libc.a libstdc++.a libgcc_eh.a
