@@ -17,18 +17,3 @@ declare -A level_cleared=(
 level_env() {
     [[ -z ${level_cleared[$1]} ]] || echo "GLIBC_TUNABLES=glibc.cpu.hwcaps=${level_cleared[$1]}"
 }
-
-# at_level LEVEL COMMAND...: runs COMMAND at LEVEL, in an empty
-# environment but for that setting. COMMAND may begin with NAME=VALUE
-# words, as env's does.
-at_level() {
-    local setting
-    read -r -a setting <<<"$(level_env "$1")"
-    env -i "${setting[@]}" "${@:2}"
-}
-
-# level_runs_here LEVEL: whether this CPU can run at LEVEL; v4 needs
-# AVX-512.
-level_runs_here() {
-    [[ $1 != v4 ]] || grep -qw avx512vl /proc/cpuinfo
-}

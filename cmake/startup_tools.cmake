@@ -1,7 +1,6 @@
 # startup_tools_missing: why this machine cannot make the start-up order,
-# in words that name the Debian packages which would let it, or empty if
-# it can. The order traces the program under qemu-x86_64 with python3, and
-# lld links it. A tool counts if PATH has it, as for the build's commands.
+# naming the Debian packages that would let it, or empty if it can. A tool
+# counts if PATH has it, as for the commands that the build runs.
 set(startup_tools_missing)
 find_program(SQUARE_TABLE_LLD ld.lld NO_CMAKE_SYSTEM_PATH)
 find_program(SQUARE_TABLE_QEMU qemu-x86_64 NO_CMAKE_SYSTEM_PATH)

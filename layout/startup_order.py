@@ -12,14 +12,16 @@ glibc picks its string functions by the CPU's features. So the runs are
 traced under qemu-x86_64 as each of MODELS in each of ENVIRONMENTS, whatever
 the host and the caller's environment. The order names each function that
 a run enters, in the order of first entry. Then come the functions that
-their code refers to. Those that resolvers return come last, grouped by the
-name of their input section. These hold what native runs execute and
-emulated ones miss: the vDSO's set-up, the reading of GLIBC_TUNABLES, and
-the string functions of CPUs that qemu does not emulate, such as those with
-AVX-512. A CPU takes most of its string functions from one such group.
+their code refers to, which native runs may enter and emulated ones do not.
+First come those that code other than resolvers refers to, such as the
+vDSO's set-up and the reading of GLIBC_TUNABLES. Last come those that
+resolvers return, such as the string functions for AVX-512, grouped by the
+name of their input section: a CPU takes most of its string functions from
+one such group.
 """
 import bisect
 import re
+import shutil
 import subprocess
 import sys
 
@@ -28,6 +30,7 @@ MODELS = ["Haswell-v2", "Nehalem-v1", "EPYC-Rome-v1", "Opteron_G4-v1", "Dhyana-v
 # No variables, and a user's: glibc compares the names it finds at start.
 ENVIRONMENTS = [{}, {"HOME": "/root", "LANG": "C.UTF-8", "LC_ALL": "C", "PATH": "/usr/bin:/bin"}]
 BLOCK = 65536  # what Linux maps around a page that faults in a file
+QEMU = shutil.which("qemu-x86_64") or "qemu-x86_64"  # on the caller's PATH, not the runs'
 
 
 def read(*command):
@@ -37,7 +40,7 @@ def read(*command):
 def executed(program, model, environment):
     """The addresses at which qemu translated code of PROGRAM in a run
     under MODEL, in the order in which it ran them first."""
-    log = subprocess.run(["qemu-x86_64", "-cpu", model, "-d", "in_asm", "-D", "/dev/stderr", program],
+    log = subprocess.run([QEMU, "-cpu", model, "-d", "in_asm", "-D", "/dev/stderr", program],
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=environment, check=True)
     return [int(address, 16) for address in re.findall(r"^0x([0-9a-f]+):", log.stderr, re.M)]
 
@@ -84,8 +87,8 @@ def references(program, functions):
     line = r"^([0-9a-f]+) +[0-9a-f]+ +(R_X86_64_\w+) +([0-9a-f]+) +\S+ ([+-]) ([0-9a-f]+)$"
     for offset, kind, value, sign, addend in re.findall(line, text, re.M):
         target = int(value, 16) + int(sign + addend, 16)
-        if kind in ("R_X86_64_PC32", "R_X86_64_PLT32"):
-            target += 4  # the field ends the instruction
+        if kind.endswith(("PC32", "PLT32", "GOTPCREL", "GOTPCRELX")):
+            target += 4  # relative to the end of the field, which ends the instruction
         source, referred = functions.at(int(offset, 16)), functions.at(target)
         if source and referred:
             refers.setdefault(source, {})[referred] = None

@@ -23,12 +23,13 @@ field() {
         $record->load($ARGV[0]);
         print $record->{$ARGV[1]} // "", "\n";' "$record" "$1"
 }
-check_that "record: dpkg's parser reads it" field Format
+check "record: dpkg's parser reads it" 0 "$(field Format >/dev/null; echo $?)"
 for entry in "Format|1.0" "Source|${name%_"$version"}" "Binary|${name%_"$version"}" "Version|$version" \
     "Build-Origin|Debian" "Build-Architecture|$machine"; do
     check "record: ${entry%%|*}" "${entry#*|}" "$(field "${entry%%|*}")"
 done
-check_that "record: Build-Date is a date" date -d "$(field Build-Date)"
+build_date=$(field Build-Date)
+check_that "record: Build-Date is a date" date -d "${build_date:-none}"
 check "record: Architecture names every .deb's" \
     "$(printf '%s\n' "${listed[@]}" | sed -n 's/.*_\(.*\)\.deb$/\1/p' | sort | xargs)" "$(field Architecture)"
 check "record: Environment names SOURCE_DATE_EPOCH" 1 "$(field Environment | grep -c '^SOURCE_DATE_EPOCH="[0-9]*"$')"

@@ -5,6 +5,9 @@
 # which fails the test if any check failed.
 
 set -u
+# Under env -i, the commands that the tests run, and that they hand to
+# other tools, come from the system's folders of commands.
+export PATH=${PATH:-$(getconf PATH)}
 
 bin=$1
 # The tests of a cross build run the binary under the emulator that CMake

@@ -137,10 +137,13 @@ for entry in "${architectures[@]}"; do
     check_binary "$what" "$root/bin/square_table" "$build/square_table" $runner
     if [[ $architecture == amd64 ]]; then
         # The start-up order's linker script starts the code at a 64 KiB
-        # boundary, with .init.
-        init=$(readelf -SW "$root/bin/square_table" | awk '{sub(/^ *\[ *[0-9]+\] /, "")} $1 == ".init" {print $3}')
-        check "$what: the program has its start-up order (.init at a 64 KiB boundary)" 0 \
-            "$((0x${init:-1} % 0x10000))"
+        # boundary, with .init; the order starts .text with _start, the
+        # entry point.
+        address() { readelf -SW "$root/bin/square_table" | awk -v name="$1" '{sub(/^ *\[ *[0-9]+\] /, "")} $1 == name {print $3}'; }
+        init=$(address .init) text=$(address .text)
+        entry=$(readelf -h "$root/bin/square_table" | awk '$1 == "Entry" {print $4}')
+        check "$what: the start-up order's .init at a 64 KiB boundary" 0 "$((0x${init:-1} % 0x10000))"
+        check "$what: the start-up order's _start first in .text" "$((0x${text:-0}))" "$((${entry:-1}))"
     fi
     check_file "$what: LICENSE" "$source_dir/LICENSE" "$root/LICENSE"
     check_notices "$what" "$root/THIRD-PARTY-NOTICES" "$build" libc.a libstdc++.a libgcc_eh.a
