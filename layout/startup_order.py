@@ -125,7 +125,8 @@ def order(program, map_path, path):
         referred = returned if name in functions.resolvers else called
         referred.update(dict.fromkeys(refers.get(name, ())))
     sections = input_sections(map_path)
-    returned = sorted((name for name in returned if name not in called), key=lambda name: sections.get(name) or "")
+    returned = sorted(returned, key=lambda name: sections.get(name) or "")
+    # Each function where it first comes.
     with open(path, "w") as out:
         out.writelines(f"{name}\n" for name in dict.fromkeys([*entered, *called, *returned]))
 
