@@ -25,6 +25,43 @@ endif()
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${linux_qemu_${triplet}})
 
+# The program links the glibc that the release's archive serves for the
+# target's architecture, libc6-dev:ARCH (multiarch), where it is installed:
+# its start files, its libraries and its headers. The cross toolchain
+# carries a copy of its own, which Debian does not rebuild for a release's
+# security updates. The driver takes start files and libraries from the
+# -B folder first. The headers take the place of the copy's folder in the
+# compiler's own search list: the first folder there that holds glibc's
+# features.h. -isystem alone would not do, since libstdc++'s headers reach
+# the C headers through #include_next, which searches on from their own
+# folder.
+installed(libc6-dev:${linux_architecture_${triplet}} archive_glibc)
+if(archive_glibc)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-multiarch
+        OUTPUT_VARIABLE multiarch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -xc++ -E -v /dev/null
+        OUTPUT_QUIET ERROR_VARIABLE report COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCH "#include <...> search starts here:\n(.*)\nEnd of search list" _ "${report}")
+    string(REGEX REPLACE "\n? +" ";" folders "${CMAKE_MATCH_1}")
+    set(search)
+    set(replaced OFF)
+    foreach(folder IN LISTS folders)
+        if(NOT replaced AND EXISTS ${folder}/features.h)
+            set(folder /usr/include/${multiarch} /usr/include)
+            set(replaced ON)
+        endif()
+        list(APPEND search ${folder})
+    endforeach()
+    if(NOT replaced)
+        message(FATAL_ERROR "${CMAKE_CXX_COMPILER} searches no folder with glibc's features.h:\n${report}")
+    endif()
+    list(REMOVE_DUPLICATES search)
+    list(TRANSFORM search PREPEND "-isystem ")
+    list(JOIN search " " search)
+    set(CMAKE_CXX_FLAGS_INIT "-nostdinc ${search}")
+    set(CMAKE_EXE_LINKER_FLAGS_INIT -B/usr/lib/${multiarch}/)
+endif()
+
 set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

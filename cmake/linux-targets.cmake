@@ -27,12 +27,12 @@ function(read_linux_targets)
 endfunction()
 read_linux_targets()
 
-# libc_installed(ARCHITECTURE VARIABLE): VARIABLE is true if that Debian
-# architecture's libc6 is installed beside the machine's (multiarch), which
-# a .deb for it needs (.ci/install-deps installs it where Debian serves it).
-function(libc_installed architecture variable)
-    execute_process(COMMAND dpkg-query -W -f=\${Status} libc6:${architecture}
+# installed(PACKAGE VARIABLE): VARIABLE is true if dpkg has PACKAGE, such as
+# libc6:armhf, installed. .ci/install-deps installs each target's libc6 and
+# libc6-dev beside the machine's (multiarch) where Debian serves them.
+function(installed package variable)
+    execute_process(COMMAND dpkg-query -W -f=\${Status} ${package}
         OUTPUT_VARIABLE status ERROR_QUIET)
-    string(COMPARE EQUAL "${status}" "install ok installed" installed)
-    set(${variable} ${installed} PARENT_SCOPE)
+    string(COMPARE EQUAL "${status}" "install ok installed" is_installed)
+    set(${variable} ${is_installed} PARENT_SCOPE)
 endfunction()

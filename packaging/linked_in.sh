@@ -3,10 +3,14 @@
 # linker's map, MAP, names it: every object, and every archive that gave
 # members. A symbolic link in the build, such as the static program's start
 # file, stands for the file that the link leads to. Each line is
-# "PACKAGE: FILE", where PACKAGE is the Debian package that installed FILE.
-# With --sources, the script prints instead one line of the Debian source
-# packages of those packages, as Debian's Static-Built-Using names them:
-# "SOURCE (= VERSION), ...". A file that no package owns is an error.
+# "PACKAGE: FILE", where PACKAGE is the Debian package that installed FILE,
+# with its architecture where dpkg gives one (libc6-dev:arm64): a package
+# may be installed for several. With --sources, the script prints instead
+# one line of the Debian source packages of those packages, as Debian's
+# Static-Built-Using names them: "SOURCE (= VERSION), ...". A package whose
+# version is not its source's, as a cross toolchain's are, is named as
+# itself, "PACKAGE (= VERSION)": its source's version does not say which
+# release of the code it holds. A file that no package owns is an error.
 #   bash packaging/linked_in.sh MAP BUILD_DIR [--sources]
 set -euo pipefail
 # shellcheck source=english.sh
@@ -19,11 +23,12 @@ owners=$(grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$map" | sed 's/
     xargs -r realpath -s | while read -r file; do
         if [[ $file == "$build/"* && -L $file ]]; then realpath "$file"; else echo "$file"; fi
     done | grep -v "^$build/" | sort -u |
-    xargs -r dpkg-query -S | sed 's/:[a-z0-9]*: /: /' | sort)
+    xargs -r dpkg-query -S | sort)
 if [[ ${3:-} != --sources ]]; then
     echo "$owners"
     exit
 fi
 # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
-cut -d: -f1 <<<"$owners" | sort -u | xargs -r dpkg-query -W -f='${source:Package} (= ${source:Version})\n' |
-    sort -u | paste -sd, | sed 's/,/, /g'
+awk -F': ' '{print $1}' <<<"$owners" | sort -u |
+    xargs -r dpkg-query -W -f='${Package} ${Version} ${source:Package} ${source:Version}\n' |
+    awk '{print $2 == $4 ? $3 " (= " $4 ")" : $1 " (= " $2 ")"}' | sort -u | paste -sd, | sed 's/,/, /g'

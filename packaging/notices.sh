@@ -14,7 +14,7 @@ map=$1 build=$(cd "$2" && pwd) homepage=$3
 
 # The files, and the packages that own them ("package: file" a line).
 owners=$(bash "$(dirname "$0")/linked_in.sh" "$map" "$build")
-packages=$(cut -d: -f1 <<<"$owners" | sort -u)
+packages=$(awk -F': ' '{print $1}' <<<"$owners" | sort -u)
 
 cat <<EOF
 Notices for the code of other projects in this square_table
@@ -37,10 +37,12 @@ EOF
 licences=()
 for package in $packages; do
     echo
-    echo "=== $package $(dpkg-query -W -f='${Version} (source ${source:Package} ${source:Version})' "$package")"
+    # Named without the architecture (libc6-dev, not libc6-dev:arm64), but
+    # asked of dpkg with it, since a package may be installed for several.
+    echo "=== ${package%:*} $(dpkg-query -W -f='${Version} (source ${source:Package} ${source:Version})' "$package")"
     sed -n "s|^$package: |  |p" <<<"$owners"
     echo
-    copyright=/usr/share/doc/$package/copyright
+    copyright=/usr/share/doc/${package%:*}/copyright
     cat "$copyright"
     mapfile -t -O "${#licences[@]}" licences < <(grep -oE '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9]' "$copyright")
 done

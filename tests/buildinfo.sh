@@ -46,9 +46,14 @@ done
 # need, at the version installed here, which made the packages.
 depends=$(field Installed-Build-Depends)
 mapfile -t needed <"$source_dir/packaging/build-depends"
+# version_here PACKAGE: the version of PACKAGE installed for this machine's
+# architecture, or for all; a package may be installed for several.
+# shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
+version_here() {
+    dpkg-query -W -f='${Architecture} ${Version}\n' "$1" | awk -v machine="$machine" '$1 == machine || $1 == "all" {print $2}'
+}
 for package in base-files build-essential dpkg-dev libc6-dev "${needed[@]}"; do
-    # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
-    line="$package (= $(dpkg-query -W -f='${Version}' "$package"))"
+    line="$package (= $(version_here "$package"))"
     check_that "record: Installed-Build-Depends names $line" grep -qxF -e "$line" -e "$line," <<<"$depends"
 done
 
@@ -64,8 +69,7 @@ check ".origin: Static-Built-Using names every package" \
 # packaging/check_buildinfo.sh on made-up records, each of an architecture
 # and of packages at versions. This machine has dpkg, of its own
 # architecture, at its version.
-# shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
-dpkg_version=$(dpkg-query -W -f='${Version}' dpkg)
+dpkg_version=$(version_here dpkg)
 # checked ARCHITECTURE DEPENDS: what the check says of such a record, and
 # its exit status.
 checked() {

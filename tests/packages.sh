@@ -92,11 +92,14 @@ check_tree() {
 # packaging/notices.sh reads the files from the linker's map; here they
 # come from the compiler and dpkg.
 check_notices() {
-    local notices=$tmp/notices compiler library file owner
+    local notices=$tmp/notices compiler flags library file owner
     tr -d '\r' <"$2" >"$notices"
     compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$3/CMakeCache.txt")
+    # The link's own flags: a -B folder, where the build has one, comes
+    # first in the search.
+    read -r -a flags < <(sed -n 's/^CMAKE_EXE_LINKER_FLAGS:[A-Z]*=//p' "$3/CMakeCache.txt")
     for library in "${@:4}"; do
-        file=$(realpath -s "$("$compiler" -print-file-name="$library")")
+        file=$(realpath -s "$("$compiler" "${flags[@]}" -print-file-name="$library")")
         owner=$(dpkg-query -S "$file" | cut -d: -f1)
         check_that "$1: notices name $file" grep -qxF "  $file" "$notices"
         check_that "$1: ... under $owner, which installed it" \
@@ -218,19 +221,28 @@ for entry in "${debs[@]}"; do
         at_least "$required" "$newest"
 
     # The .origin file names the Debian source of the libstdc++ that the
-    # program carries, as the build's compiler finds it and dpkg knows it,
-    # and, for another architecture, the record names the libc6 that
-    # Depends came from.
+    # program carries, as the build's compiler finds it and dpkg knows it:
+    # the package itself where its version is not its source's, as for a
+    # cross compiler's. For another architecture, the record names the
+    # libc6 that Depends came from, and the libc6-dev that the program
+    # links, where that is installed.
     compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
-    owner=$(dpkg-query -S "$(realpath "$("$compiler" -print-file-name=libstdc++.a)")" | cut -d: -f1)
+    # dpkg names the package with its architecture where it gives one.
+    owner=$(dpkg-query -S "$(realpath "$("$compiler" -print-file-name=libstdc++.a)")" | sed 's/: .*//')
     # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
-    carried=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' "$owner")
+    read -r owner_version source source_version < <(dpkg-query -W \
+        -f='${Version} ${source:Package} ${source:Version}\n' "$owner")
+    carried="$source (= $source_version)"
+    [[ $owner_version == "$source_version" ]] || carried="${owner%:*} (= $owner_version)"
     check_that "$what: the .origin file says that it carries $carried" \
         grep -qF "$carried" <(sed -n "s/^ $what: //p" "$origin")
     if [[ $architecture != amd64 ]]; then
-        line=" libc6:$architecture (= $(dpkg-query -W -f='${Version}' "libc6:$architecture"))"
-        check_that "$what: the record names libc6:$architecture, with its architecture and version" \
-            grep -qxF -e "$line" -e "$line," "$record"
+        for library in libc6 libc6-dev; do
+            installed_version=$(dpkg-query -W -f='${Version}' "$library:$architecture" 2>/dev/null) || continue
+            line=" $library:$architecture (= $installed_version)"
+            check_that "$what: the record names $library:$architecture, with its architecture and version" \
+                grep -qxF -e "$line" -e "$line," "$record"
+        done
     fi
 done
 
