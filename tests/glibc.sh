@@ -28,9 +28,11 @@ check_that "the map and the header dependencies name files" test -s "$tmp/real"
 xargs -r -d '\n' dpkg-query -S <"$tmp/real" >"$tmp/owners" 2>/dev/null
 
 # The files of glibc and of the Linux headers: those of any copy of
-# libc6-dev, libc6 or linux-libc-dev. Each must be ARCHITECTURE's own.
+# libc6-dev, libc6 or linux-libc-dev. Each must be ARCHITECTURE's own, or
+# the archive's one copy for every architecture (Debian 13's
+# linux-libc-dev).
 glibc_packages='^(libc6-dev|libc6|linux-libc-dev)([:-]|$)'
-ours="^(libc6-dev|libc6|linux-libc-dev):$architecture\$"
+ours="^(libc6-dev|libc6|linux-libc-dev)(:$architecture)?\$"
 glibc_files=0
 while IFS= read -r line; do
     file=${line##*: } owners=${line%: *}
