@@ -89,7 +89,9 @@ with open(results_path, "w") as out:
     json.dump(results, out, indent=2)
     out.write("\n")
 
-print(f"{rounds} rounds; each runs every command once, in a new random order.\n")
+print(f"{rounds} rounds; each runs every command once, in a new random order. A row at a level "
+      "runs with that x86-64 level's GLIBC_TUNABLES (bench/levels.sh). Its ratios are to the floor "
+      "at that level.\n")
 print("| program | from | instructions | × floor | wall time × floor (IQR) "
       "| median wall time | peak RSS | minor faults |")
 print("| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: |")
@@ -104,37 +106,18 @@ for row, result in zip(rows, results):
           f"| {row['rss_kib']:,} KiB | {row['minor_faults']} |")
 
 by_name = {result["name"]: result for result in results}
-levels = [""] + ["@" + name.split("@")[1] for name in by_name if name.startswith("release@")]
-builds = {"release": "release", "hardened": "without its start-up order"}
-builds.update({row["name"]: row["what"] for row in rows if row["name"] == "against"})
-print("\nAt each x86-64 level (bench/levels.sh; none: this CPU as it is), each build against the floor, "
-      "both with that level's GLIBC_TUNABLES:\n")
-print("| level | build | wall time × floor (IQR) | peak RSS, build / floor | minor faults, build / floor |")
-print("| --- | --- | ---: | ---: | ---: |")
-for level in levels:
-    floor = by_name["floor" + level]
-    for build, what in builds.items():
-        if build + level in by_name:
-            result = by_name[build + level]
-            q1, q3 = result["wall_ratio_iqr"]
-            print(f"| {level[1:] or 'none'} | {what} | {result['wall_ratio']:.2f} ({q1:.2f}–{q3:.2f}) "
-                  f"| {result['rss_kib']:,} / {floor['rss_kib']:,} KiB "
-                  f"| {result['minor_faults']} / {floor['minor_faults']} |")
 debs = [name for name in by_name if name == "deb" or name.startswith("deb@")]
 if debs and "floor_dynamic" in by_name:
-    print("\nThe .deb's binary against the dynamic floor (bench/floor.c as a PIE), and the static one, "
+    print("\nThe .deb's binary against the dynamic floor (bench/floor.c as a PIE), "
           "at each level (none: this CPU as it is):\n")
-    print("| level | wall time × dynamic floor (IQR) | × static floor | instructions, deb / dynamic floor "
-          "| peak RSS, deb / dynamic floor | minor faults, deb / dynamic floor |")
-    print("| --- | ---: | ---: | ---: | ---: | ---: |")
+    print("| level | wall time × dynamic floor (IQR) | instructions × dynamic floor |")
+    print("| --- | ---: | ---: |")
     for name in debs:
         deb, floor = by_name[name], by_name[floor_of(name, "floor_dynamic")]
         q1, q3 = deb["wall_ratio_dynamic_iqr"]
         print(f"| {name.split('@')[1] if '@' in name else 'none'} "
-              f"| {deb['wall_ratio_dynamic']:.2f} ({q1:.2f}–{q3:.2f}) | {deb['wall_ratio']:.2f} "
-              f"| {deb['instructions']:,} / {floor['instructions']:,} "
-              f"({deb['instructions'] / floor['instructions']:.2f}) "
-              f"| {deb['rss_kib']:,} / {floor['rss_kib']:,} KiB | {deb['minor_faults']} / {floor['minor_faults']} |")
+              f"| {deb['wall_ratio_dynamic']:.2f} ({q1:.2f}–{q3:.2f}) "
+              f"| {deb['instructions'] / floor['instructions']:.2f} |")
 mawk_over_release = by_name["mawk"]["wall_ratio"] / by_name["release"]["wall_ratio"]
 print(f"\nThe release binary is {mawk_over_release:.2f} times as fast as mawk "
       "(the ratio of their median ratios to the floor).")

@@ -105,7 +105,7 @@ check_man_page() {
 }
 
 # The sections of the manual page, as rendered.
-manual_sections=(NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES)
+manual_sections=(NAME SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT EXAMPLES)
 
 # check_windows_manual WHAT FILE: FILE is the manual as text for Windows:
 # every line ends in CR LF, and every section is there.

@@ -2,7 +2,8 @@
 # entry there gives the .deb, its file name and the manual page the new
 # version, and the manual page the new date, with nothing else changed.
 # Without git, and without SOURCE_DATE_EPOCH, every file of the package has
-# the new entry's time; with SOURCE_DATE_EPOCH, its time.
+# the new entry's time; with SOURCE_DATE_EPOCH, its time. A misspelt month
+# in the entry's date stops configure, which names the line.
 #   bash tests/version.sh PACKAGE_DIR SOURCE_DIR VERSION NAME
 # (NAME: how the packages' file names start: PACKAGE_VERSION, the package's
 # name and version)
@@ -12,11 +13,17 @@ source "$(dirname "$0")/lib.sh"
 source_dir=$2 package=${4%_"$3"}
 copy=$tmp/source
 bash "$source_dir/tools/copy_source.sh" "$source_dir" "$copy" --exclude=./.git
-{
-    printf '%s (9.8.7) unstable; urgency=medium\n\n  * A later release.\n\n' "$package"
-    printf ' -- Somebody <somebody@square-table.invalid>  Sat, 29 Feb 2048 23:30:00 -0130\n\n'
-    cat "$source_dir/doc/changelog"
-} >"$copy/doc/changelog"
+# new_entry DATE: the copy's changelog starts with an entry of version
+# 9.8.7 and DATE, in the line of its author.
+new_entry() {
+    author_line=" -- Somebody <somebody@square-table.invalid>  $1"
+    {
+        printf '%s (9.8.7) unstable; urgency=medium\n\n  * A later release.\n\n' "$package"
+        printf '%s\n\n' "$author_line"
+        cat "$source_dir/doc/changelog"
+    } >"$copy/doc/changelog"
+}
+new_entry "Sat, 29 Feb 2048 23:30:00 -0130"
 
 # files_time DEB: the distinct times of the files in DEB.
 files_time() { dpkg-deb --fsys-tarfile "$1" | TZ=UTC tar --full-time -tv | awk '{print $4, $5}' | sort -u; }
@@ -42,5 +49,10 @@ check "without git, the files' time is the new entry's" "2048-03-01 01:00:00" "$
 SOURCE_DATE_EPOCH=1000000000 cmake "$build" >/dev/null
 cmake --build "$build" --target pack >/dev/null
 check "with SOURCE_DATE_EPOCH, the files' time is its" "2001-09-09 01:46:40" "$(files_time "$deb")"
+
+new_entry "Sat, 29 Fbe 2048 23:30:00 -0130"
+run cmake -S "$copy" -B "$tmp/misspelt"
+check "a misspelt month: configure's exit status" 1 "$status"
+check_that "a misspelt month: configure names the line" grep -qxF "  $author_line" "$tmp/err"
 
 finish
