@@ -24,7 +24,7 @@ if(WIN32)
 else()
     # The manual page and the changelog ship compressed. gzip -9n stores no
     # name and no time, so the bytes depend on the text alone.
-    foreach(source IN ITEMS ${manual} ${PROJECT_SOURCE_DIR}/doc/changelog)
+    foreach(source IN ITEMS ${manual} ${PROJECT_SOURCE_DIR}/debian/changelog)
         get_filename_component(name ${source} NAME)
         add_custom_command(OUTPUT ${name}.gz
             COMMAND sh -c [[gzip -9nc "$0" >"$1"]] ${source} ${name}.gz
@@ -33,21 +33,11 @@ else()
     endforeach()
     add_custom_target(docs ALL DEPENDS ${compressed})
 
-    # The copyright file in Debian's machine-readable format, from LICENSE.
-    file(READ LICENSE licence)
-    string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licence}")
-    set(copyright_holders ${CMAKE_MATCH_1})
-    string(REGEX REPLACE "^.*\n\n(Permission)" "\\1" licence_text "${licence}")
-    string(STRIP "${licence_text}" licence_text)
-    string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
-    string(REPLACE "\n" "\n " licence_text " ${licence_text}")
-    configure_file(cmake/copyright.in copyright @ONLY)
-
     set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
     install(TARGETS square_table RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/square_table.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+    install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${docdir})
 
     # The .deb's control file, for dpkg-gencontrol.

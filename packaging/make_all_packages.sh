@@ -7,7 +7,7 @@
 # the binary if SUITES is 1, pack). NAME is how the packages' file names
 # start: PACKAGE_VERSION, the package's name and version.
 # dpkg-genbuildinfo writes the record from DEBIAN_DIR/debian/control, whose
-# Build-Depends are what the builds need, and from doc/changelog. The
+# Build-Depends are what the builds need, and from debian/changelog. The
 # .origin file holds what Debian's record has no field for: the commit,
 # and the Debian source packages of the code that each package's program
 # carries, as Debian's Static-Built-Using names them.
@@ -116,5 +116,5 @@ files+=("$origin")
 cd "$debian_dir"
 rm -f debian/files
 for file in "${files[@]}"; do dpkg-distaddfile "$file" utils optional; done
-dpkg-genbuildinfo --build=binary -l"$source_dir/doc/changelog" -u"$packages" -O"$packages/${name}_$machine.buildinfo"
+dpkg-genbuildinfo --build=binary -l"$source_dir/debian/changelog" -u"$packages" -O"$packages/${name}_$machine.buildinfo"
 (cd "$packages" && sha256sum -- "${files[@]}" >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS)

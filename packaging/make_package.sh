@@ -55,7 +55,7 @@ deb)
     mkdir -p "$stage/root/DEBIAN"
     (cd "$stage/root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$stage/root/DEBIAN/md5sums"
     dpkg-shlibdeps -T"$stage/substvars" "$stage/root/usr/bin/square_table"
-    dpkg-gencontrol -l"$source_dir/doc/changelog" -P"$stage/root" -T"$stage/substvars" -f"$stage/files"
+    dpkg-gencontrol -l"$source_dir/debian/changelog" -P"$stage/root" -T"$stage/substvars" -f"$stage/files"
     # DEBIAN is new, and making it gave the root folder a new time too.
     find "$stage/root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
     dpkg-deb --root-owner-group --build "$stage/root" "$package" >/dev/null

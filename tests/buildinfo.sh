@@ -47,8 +47,10 @@ done
 depends=$(field Installed-Build-Depends)
 mapfile -t needed <"$source_dir/packaging/build-depends"
 for package in base-files build-essential dpkg-dev libc6-dev "${needed[@]}"; do
+    # The machine's copy, where other architectures have theirs (libc6-dev).
     # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
-    line="$package (= $(dpkg-query -W -f='${Version}' "$package"))"
+    line="$package (= $(dpkg-query -W -f='${Architecture} ${Version}\n' "$package" |
+        awk -v machine="$machine" '$1 == machine || $1 == "all" {print $2}'))"
     check_that "record: Installed-Build-Depends names $line" grep -qxF -e "$line" -e "$line," <<<"$depends"
 done
 

@@ -79,10 +79,10 @@ check_that "record: the release build's python3, $python, is Debian's (${owner:-
 check_tree() {
     check_file "$1: manual page" "$3/square_table.1" \
         <(gunzip -c "$2/share/man/man1/square_table.1.gz")
-    check_file "$1: changelog" "$source_dir/doc/changelog" \
+    check_file "$1: changelog" "$source_dir/debian/changelog" \
         <(gunzip -c "$2/share/doc/$package/changelog.gz")
-    check_that "$1: copyright holds the licence" \
-        grep -qF "$(sed -n '/^Permission/p' "$source_dir/LICENSE")" "$2/share/doc/$package/copyright"
+    check_file "$1: copyright holds the terms of LICENSE" <(sed -n '/^Permission/,$p' "$source_dir/LICENSE") \
+        <(sed -n '/^License: Expat$/,$ {/^ /{s/^ //; s/^\.$//; p}}' "$2/share/doc/$package/copyright")
 }
 
 # check_notices WHAT NOTICES BUILD_DIR LIBRARY...: the notices that a

@@ -1,4 +1,4 @@
-# The version and the date are written in one place, doc/changelog: a new
+# The version and the date are written in one place, debian/changelog: a new
 # entry there gives the .deb, its file name and the manual page the new
 # version, and the manual page the new date, with nothing else changed.
 # Without git, and without SOURCE_DATE_EPOCH, every file of the package has
@@ -15,8 +15,8 @@ bash "$source_dir/tools/copy_source.sh" "$source_dir" "$copy" --exclude=./.git
 {
     printf '%s (9.8.7) unstable; urgency=medium\n\n  * A later release.\n\n' "$package"
     printf ' -- Somebody <somebody@square-table.invalid>  Sat, 29 Feb 2048 23:30:00 -0130\n\n'
-    cat "$source_dir/doc/changelog"
-} >"$copy/doc/changelog"
+    cat "$source_dir/debian/changelog"
+} >"$copy/debian/changelog"
 
 # files_time DEB: the distinct times of the files in DEB.
 files_time() { dpkg-deb --fsys-tarfile "$1" | TZ=UTC tar --full-time -tv | awk '{print $4, $5}' | sort -u; }
