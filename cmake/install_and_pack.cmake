@@ -1,5 +1,5 @@
 # What ships beside the program, and the `pack` target, which makes this
-# build's package in SQUARE_TABLE_PACKAGE_DIR (packaging/make_package.sh): a tarball, a .deb or,
+# build's package in SQUARE_TABLE_PACKAGE_DIR (packaging/make_package.sh): a tarball or,
 # for Windows, a zip (SQUARE_TABLE_PACKAGE_FORMAT).
 
 # The manual page, with the version and date of the latest release.
@@ -40,18 +40,12 @@ else()
     install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${docdir})
 
-    # The .deb's control file, for dpkg-gencontrol.
-    configure_file(cmake/debian-control.in debian/control @ONLY)
-    # The architecture in the file names is Debian's (CMakeLists.txt), and
-    # dpkg's tools make the .deb for it, whatever DEB_HOST_ARCH the caller's
-    # environment holds.
     set(architecture ${debian_architecture})
-    set(pack_environment DEB_HOST_ARCH=${debian_architecture})
 endif()
 
-set(SQUARE_TABLE_PACKAGE_FORMAT tar.gz CACHE STRING "What `pack` makes: tar.gz, deb or zip")
+set(SQUARE_TABLE_PACKAGE_FORMAT tar.gz CACHE STRING "What `pack` makes: tar.gz or zip")
 add_custom_target(pack
-    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch} ${pack_environment}
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch}
             bash ${PROJECT_SOURCE_DIR}/packaging/make_package.sh ${SQUARE_TABLE_PACKAGE_FORMAT}
             ${CMAKE_BINARY_DIR} ${package_files}_${architecture}
             ${SQUARE_TABLE_PACKAGE_DIR} "${PROJECT_HOMEPAGE_URL}" "${link_map}"

@@ -22,8 +22,8 @@ fi
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}
 # listed: the files that the packages' SHA256SUMS lists.
 listed() { bash "$source_dir/tools/package_list.sh" "$packages"; }
-check "the packages' record names their time" " SOURCE_DATE_EPOCH=\"$epoch\"" \
-    "$(grep -h '^ SOURCE_DATE_EPOCH=' "$packages"/*.buildinfo)"
+check "the packages' records name their time" " SOURCE_DATE_EPOCH=\"$epoch\"" \
+    "$(grep -h '^ SOURCE_DATE_EPOCH=' "$packages"/*.buildinfo | sort -u)"
 export SOURCE_DATE_EPOCH=$epoch
 
 # The tree as it is, commit and changes alone, without the builds; the
