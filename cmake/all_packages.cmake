@@ -64,5 +64,4 @@ if(BUILD_TESTING)
             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/${name}.sh
                     ${SQUARE_TABLE_PACKAGE_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${package_files})
     endforeach()
-    set_tests_properties(reproducible PROPERTIES SKIP_RETURN_CODE 77)
 endif()
