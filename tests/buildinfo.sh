@@ -90,16 +90,23 @@ check ".origin: Static-Built-Using names every package" \
 # architecture, at its version.
 # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
 dpkg_version=$(dpkg-query -W -f='${Version}' dpkg)
-# checked ARCHITECTURE DEPENDS: what the check says of such a record, and
-# its exit status.
+# fixture NAME ARCHITECTURE DEPENDS: a record of such a build, NAME.
+fixture() {
+    printf 'Format: 1.0\nSource: fixture\nBuild-Architecture: %s\nInstalled-Build-Depends:\n %s\n' "$2" "$3" \
+        >"$tmp/$1.buildinfo"
+}
+# checked ARCHITECTURE DEPENDS [OTHER]: what the check says of such a
+# record, against OTHER's build if named, and its exit status.
 checked() {
-    printf 'Format: 1.0\nSource: fixture\nBuild-Architecture: %s\nInstalled-Build-Depends:\n %s\n' "$1" "$2" \
-        >"$tmp/fixture.buildinfo"
-    bash "$source_dir/packaging/check_buildinfo.sh" "$tmp/fixture.buildinfo"
+    fixture fixture "$1" "$2"
+    bash "$source_dir/packaging/check_buildinfo.sh" "$tmp/fixture.buildinfo" ${3:+"$tmp/$3.buildinfo"}
     echo "status $?"
 }
 other=s390x
 [[ $machine != s390x ]] || other=amd64
+# The record of another build, which has dpkg:arm64 beside dpkg.
+fixture other "$other" "dpkg (= 2),
+ dpkg:arm64 (= 3)"
 cases=(
     "the same packages|$machine|dpkg (= $dpkg_version),
  dpkg:$machine (= $dpkg_version)|same
@@ -113,10 +120,19 @@ status 1"
 status 1"
     "another machine|$other|dpkg (= $dpkg_version)|differs: the architecture, $other in the record, $machine here
 status 1"
+    "another build, the same|$other|dpkg (= 2),
+ dpkg:arm64 (= 3)|same
+status 0|other"
+    "another build, another version|$other|dpkg (= 2),
+ dpkg:arm64 (= 2)|differs: dpkg:arm64 2 in the record, 3 here
+status 1|other"
+    "another build, another machine|$machine|dpkg (= 2)|differs: the architecture, $machine in the record, $other here
+status 1|other"
 )
 for entry in "${cases[@]}"; do
-    IFS='|' read -r -d '' what architecture depends expected <<<"$entry" || true
-    check "check: $what" "${expected%$'\n'}" "$(checked "$architecture" "$depends")"
+    IFS='|' read -r -d '' what architecture depends expected against <<<"$entry" || true
+    against=${against%$'\n'} expected=${expected%$'\n'}
+    check "check: $what" "$expected" "$(checked "$architecture" "$depends" "$against")"
 done
 
 finish
