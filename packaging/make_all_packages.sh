@@ -83,7 +83,8 @@ workflow() {
 # .git, in build/dpkg/ARCH/, where the copy stays. dpkg writes the .deb,
 # its .buildinfo and its .changes beside the copy; they go to the packages.
 # A cross build's record names the cross compiler and the architecture's
-# libc6-dev too, which dpkg leaves to the build machine.
+# libc6 and libc6-dev too, where installed, which dpkg leaves to the build
+# machine.
 debian_build() {
     local architecture=$machine options=() folder build
     if [[ -n $SQUARE_TABLE_TRIPLET ]]; then
@@ -95,7 +96,7 @@ debian_build() {
     build=$folder/$package/build/deb
     if [[ $architecture != "$machine" ]]; then
         build=$folder/$package/build/cross-deb/$SQUARE_TABLE_TRIPLET
-        sed "s/^Build-Depends: /&g++-$SQUARE_TABLE_TRIPLET:native, libc6-dev:$architecture, /" debian/control \
+        sed "s/^Build-Depends: /&g++-$SQUARE_TABLE_TRIPLET:native, libc6:$architecture, libc6-dev:$architecture, /" debian/control \
             >"$folder/control"
         options=(-a"$architecture" --buildinfo-option=-c"$folder/control")
     fi
