@@ -8,7 +8,7 @@
 source "$(dirname "$0")/lib.sh"
 
 debs=("$1"/*.deb)
-source=$(cd "$2" && dpkg-parsechangelog -SSource)_$(cd "$2" && dpkg-parsechangelog -SVersion)
+source=$(dpkg-parsechangelog -l "$2/debian/changelog" -SSource)_$(dpkg-parsechangelog -l "$2/debian/changelog" -SVersion)
 bash "$2/tools/copy_source.sh" "$2" "$tmp/$source" --exclude=./.git
 (cd "$tmp" && dpkg-source -b "$source" >/dev/null)
 # One run for them all, which starts lintian once; a tag names the file in
