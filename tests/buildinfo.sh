@@ -20,12 +20,20 @@ mapfile -t listed < <(bash "$source_dir/tools/package_list.sh" "$packages")
 records=("${name}_static.buildinfo")
 mapfile -t -O 1 records < <(printf '%s\n' "${listed[@]}" | sed -n 's/\.deb$/.buildinfo/p')
 
-# field RECORD NAME: the field NAME of RECORD, as dpkg's parser reads it.
+# field RECORD NAME: the field NAME of RECORD, as dpkg's parser reads it:
+# it writes each field of the record to a file of its own, once.
 field() {
-    perl -MDpkg::Control -e '
-        my $record = Dpkg::Control->new(type => CTRL_FILE_BUILDINFO);
-        $record->load($ARGV[0]);
-        print $record->{$ARGV[1]} // "", "\n";' "$packages/$1" "$2"
+    if [[ ! -d $tmp/fields/$1 ]]; then
+        mkdir -p "$tmp/fields/$1"
+        perl -MDpkg::Control -e '
+            my $record = Dpkg::Control->new(type => CTRL_FILE_BUILDINFO);
+            $record->load($ARGV[0]);
+            for my $name (keys %$record) {
+                open(my $file, ">", "$ARGV[1]/$name") or die;
+                print $file $record->{$name}, "\n";
+            }' "$packages/$1" "$tmp/fields/$1" || return
+    fi
+    cat "$tmp/fields/$1/$2" 2>/dev/null || echo
 }
 # build_depends [PROFILE]: the packages of debian/control's Build-Depends,
 # a name a line, with those of PROFILE.

@@ -20,11 +20,13 @@ bash "$source_dir/tools/copy_source.sh" "$source_dir" "$copy" --exclude=./.git
 
 # files_time DEB: the distinct times of the files in DEB.
 files_time() { dpkg-deb --fsys-tarfile "$1" | TZ=UTC tar --full-time -tv | awk '{print $4, $5}' | sort -u; }
-# build [SOURCE_DATE_EPOCH=TIME]: the .deb, made from the copy without its
-# suite, and with nothing from the caller's environment.
+# build [OPTION...]: the .deb, made from the copy without its suite, with
+# SOURCE_DATE_EPOCH=$epoch if set, and with nothing from the caller's
+# environment.
+epoch=""
 build() {
-    (cd "$copy" && env -i PATH="$(getconf PATH)" DEB_BUILD_OPTIONS=nocheck "$@" dpkg-buildpackage -b -us -uc) \
-        >"$tmp/log" 2>&1 || tail -n 20 "$tmp/log" >&2
+    (cd "$copy" && env -i PATH="$(getconf PATH)" DEB_BUILD_OPTIONS=nocheck ${epoch:+SOURCE_DATE_EPOCH=$epoch} \
+        dpkg-buildpackage -b -us -uc "$@") >"$tmp/log" 2>&1 || tail -n 20 "$tmp/log" >&2
 }
 
 architecture=$(dpkg --print-architecture)
@@ -39,8 +41,9 @@ check "the manual page's version and date" '.TH SQUARE_TABLE 1 2024-02-29 "squar
 # later time to the entry's, which is in the past.
 check "without SOURCE_DATE_EPOCH, the files' time is the new entry's" "2024-03-01 01:00:00" "$(files_time "$deb")"
 
+# The same build packed again (-nc), at another time.
 rm -f "$deb"
-build SOURCE_DATE_EPOCH=1000000000
+epoch=1000000000 build -nc
 check "with SOURCE_DATE_EPOCH, the files' time is its" "2001-09-09 01:46:40" "$(files_time "$deb")"
 
 finish
