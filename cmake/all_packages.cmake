@@ -1,9 +1,9 @@
 # The package build. Building it runs the workflow of each build that makes
 # a package (configure, build, test the binary, pack into SQUARE_TABLE_PACKAGE_DIR),
-# then lists the packages in SHA256SUMS and writes the record of the build
-# with dpkg-genbuildinfo (packaging/make_all_packages.sh), from the
-# debian/control of the whole set, written here. Its tests check the
-# packages themselves.
+# then lists the packages in SHA256SUMS and writes the record of the
+# tarballs and the zip with dpkg-genbuildinfo (packaging/make_all_packages.sh),
+# from debian/control with the cross compilers added, written here. Its
+# tests check the packages themselves.
 
 # The release that ships has the start-up order, which the machine that
 # makes the packages must be able to make.
@@ -37,7 +37,10 @@ foreach(triplet IN LISTS linux_triplets)
     endif()
 endforeach()
 
-configure_file(cmake/debian-control.in debian/control @ONLY)
+file(READ debian/control control)
+string(REPLACE "\nBuild-Depends: " "\nBuild-Depends: build-essential${build_depends}, " control "${control}")
+file(WRITE ${CMAKE_BINARY_DIR}/control "${control}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/control)
 
 # The builds run Debian's cmake (packaging/make_all_packages.sh runs the
 # system's commands alone); the record names its package, whichever
@@ -55,7 +58,7 @@ option(SQUARE_TABLE_BUILD_SUITES "Run each build's suite before packing it" ON)
 include(cmake/source_date_epoch.cmake)
 add_custom_target(all_packages ALL
     COMMAND bash packaging/make_all_packages.sh ${PROJECT_SOURCE_DIR} ${SQUARE_TABLE_PACKAGE_DIR} ${PROJECT_VERSION} ${package_files} ${source_date_epoch}
-            $<BOOL:${SQUARE_TABLE_BUILD_SUITES}> ${CMAKE_BINARY_DIR} ${shipped_builds}
+            $<BOOL:${SQUARE_TABLE_BUILD_SUITES}> ${CMAKE_BINARY_DIR}/control ${shipped_builds}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     USES_TERMINAL VERBATIM)
 
@@ -66,5 +69,4 @@ if(BUILD_TESTING)
             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/${name}.sh
                     ${SQUARE_TABLE_PACKAGE_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${package_files})
     endforeach()
-    set_tests_properties(reproducible PROPERTIES SKIP_RETURN_CODE 77)
 endif()

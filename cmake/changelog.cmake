@@ -1,10 +1,10 @@
-# The version and the date of the latest release, from doc/changelog (a
+# The version and the date of the latest release, from debian/changelog (a
 # Debian changelog), the one place where they are written. Read by CMake
 # alone, so that a source archive builds without dpkg's tools or git:
 #   changelog_version   X.Y.Z, from "square-table (X.Y.Z) unstable; ..."
 #   changelog_date      2026-12-15, the entry's date as written
 #   changelog_epoch     its time in seconds since 1970, as SOURCE_DATE_EPOCH
-set(changelog ${CMAKE_CURRENT_LIST_DIR}/../doc/changelog)
+set(changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
 file(STRINGS ${changelog} heading LIMIT_COUNT 1 REGEX "^[a-z0-9.+-]+ \\(")
 file(STRINGS ${changelog} trailer LIMIT_COUNT 1 REGEX "^ -- ")
@@ -15,11 +15,11 @@ set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 string(REGEX MATCH "> +[A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) ([+-])([0-9][0-9])([0-9][0-9])$"
     _ "${trailer}")
 if(NOT changelog_version OR NOT CMAKE_MATCH_0)
-    message(FATAL_ERROR "doc/changelog: no version or no date in its first entry")
+    message(FATAL_ERROR "debian/changelog: no version or no date in its first entry")
 endif()
 list(FIND months ${CMAKE_MATCH_2} month0) # January 0
 if(month0 LESS 0)
-    message(FATAL_ERROR "doc/changelog: ${CMAKE_MATCH_2} is not a month, in the line\n${trailer}")
+    message(FATAL_ERROR "debian/changelog: ${CMAKE_MATCH_2} is not a month, in the line\n${trailer}")
 endif()
 set(day ${CMAKE_MATCH_1})
 set(year ${CMAKE_MATCH_3})

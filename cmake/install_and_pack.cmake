@@ -1,5 +1,5 @@
 # What ships beside the program, and the `pack` target, which makes this
-# build's package in SQUARE_TABLE_PACKAGE_DIR (packaging/make_package.sh): a tarball, a .deb or,
+# build's package in SQUARE_TABLE_PACKAGE_DIR (packaging/make_package.sh): a tarball or,
 # for Windows, a zip (SQUARE_TABLE_PACKAGE_FORMAT).
 
 # The manual page, with the version and date of the latest release.
@@ -24,7 +24,7 @@ if(WIN32)
 else()
     # The manual page and the changelog ship compressed. gzip -9n stores no
     # name and no time, so the bytes depend on the text alone.
-    foreach(source IN ITEMS ${manual} ${PROJECT_SOURCE_DIR}/doc/changelog)
+    foreach(source IN ITEMS ${manual} ${PROJECT_SOURCE_DIR}/debian/changelog)
         get_filename_component(name ${source} NAME)
         add_custom_command(OUTPUT ${name}.gz
             COMMAND sh -c [[gzip -9nc "$0" >"$1"]] ${source} ${name}.gz
@@ -33,35 +33,19 @@ else()
     endforeach()
     add_custom_target(docs ALL DEPENDS ${compressed})
 
-    # The copyright file in Debian's machine-readable format, from LICENSE.
-    file(READ LICENSE licence)
-    string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licence}")
-    set(copyright_holders ${CMAKE_MATCH_1})
-    string(REGEX REPLACE "^.*\n\n(Permission)" "\\1" licence_text "${licence}")
-    string(STRIP "${licence_text}" licence_text)
-    string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
-    string(REPLACE "\n" "\n " licence_text " ${licence_text}")
-    configure_file(cmake/copyright.in copyright @ONLY)
-
     set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
     install(TARGETS square_table RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/square_table.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+    install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${docdir})
 
-    # The .deb's control file, for dpkg-gencontrol.
-    configure_file(cmake/debian-control.in debian/control @ONLY)
-    # The architecture in the file names is Debian's (CMakeLists.txt), and
-    # dpkg's tools make the .deb for it, whatever DEB_HOST_ARCH the caller's
-    # environment holds.
     set(architecture ${debian_architecture})
-    set(pack_environment DEB_HOST_ARCH=${debian_architecture})
 endif()
 
-set(SQUARE_TABLE_PACKAGE_FORMAT tar.gz CACHE STRING "What `pack` makes: tar.gz, deb or zip")
+set(SQUARE_TABLE_PACKAGE_FORMAT tar.gz CACHE STRING "What `pack` makes: tar.gz or zip")
 add_custom_target(pack
-    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch} ${pack_environment}
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch}
             bash ${PROJECT_SOURCE_DIR}/packaging/make_package.sh ${SQUARE_TABLE_PACKAGE_FORMAT}
             ${CMAKE_BINARY_DIR} ${package_files}_${architecture}
             ${SQUARE_TABLE_PACKAGE_DIR} "${PROJECT_HOMEPAGE_URL}" "${link_map}"

@@ -5,29 +5,40 @@
 # recorded, so that the same commit builds the same packages here.
 # Otherwise it names each Debian package whose version differs (or the
 # architecture), a line each: "differs: PACKAGE VERSION in the record,
-# VERSION here". Exit status 0 or 1.
-#   bash packaging/check_buildinfo.sh RECORD
+# VERSION here". Exit status 0 or 1. With OTHER, the record of another
+# build, it compares that build, as OTHER names it, instead of the machine.
+#   bash packaging/check_buildinfo.sh RECORD [OTHER]
 set -euo pipefail
 machine=$(dpkg --print-architecture)
 # dpkg's own parser reads the record: its Build-Architecture, then
 # "PACKAGE VERSION" a line, PACKAGE with its architecture (libc6:arm64)
 # where the record gives one.
-recorded=$(perl -MDpkg::Control -MDpkg::Deps -e '
+recorded() {
+    perl -MDpkg::Control -MDpkg::Deps -e '
     my $record = Dpkg::Control->new(type => CTRL_FILE_BUILDINFO);
     $record->load($ARGV[0]);
     print $record->{"Build-Architecture"}, "\n";
     deps_iterate(deps_parse($record->{"Installed-Build-Depends"}), sub {
         print $_[0]{package}, $_[0]{archqual} ? ":$_[0]{archqual}" : "", " $_[0]{version}\n";
-    });' "$1")
+    });' "$1"
+}
+recorded=$(recorded "$1")
 # Each installed package's version, by its name and architecture and, for
 # the machine's architecture and "all", by its name alone.
 declare -A installed=()
-# shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
-while read -r status package architecture version; do
-    [[ $status == ?i ]] || continue # installed, held or not
-    installed[$package:$architecture]=$version
-    [[ $architecture != "$machine" && $architecture != all ]] || installed[$package]=$version
-done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Architecture} ${Version}\n')
+if (($# > 1)); then
+    {
+        read -r machine
+        while read -r package version; do installed[$package]=$version; done
+    } < <(recorded "$2")
+else
+    # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
+    while read -r status package architecture version; do
+        [[ $status == ?i ]] || continue # installed, held or not
+        installed[$package:$architecture]=$version
+        [[ $architecture != "$machine" && $architecture != all ]] || installed[$package]=$version
+    done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Architecture} ${Version}\n')
+fi
 differ=0
 {
     read -r architecture

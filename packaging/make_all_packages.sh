@@ -1,23 +1,26 @@
 #!/bin/bash
 # Makes every package in PACKAGE_DIR, then lists them in SHA256SUMS with
-# NAME_ARCH.origin, and writes the record of the build, NAME_ARCH.buildinfo,
-# beside them (ARCH: the machine's). For each BUILD, a preset, with the
-# triplet of a Linux target after a colon for the cross builds
+# NAME_ARCH.origin (ARCH: the machine's). For each BUILD, a preset, with
+# the triplet of a Linux target after a colon for the cross builds
 # (cross:TRIPLET), it runs that build's workflow (configure, build, test
-# the binary if SUITES is 1, pack). NAME is how the packages' file names
-# start: PACKAGE_VERSION, the package's name and version.
-# dpkg-genbuildinfo writes the record from DEBIAN_DIR/debian/control, whose
-# Build-Depends are what the builds need, and from doc/changelog. The
-# .origin file holds what Debian's record has no field for: the commit,
-# and the Debian source packages of the code that each package's program
-# carries, as Debian's Static-Built-Using names them.
-#   bash packaging/make_all_packages.sh SOURCE_DIR PACKAGE_DIR VERSION NAME SOURCE_DATE_EPOCH SUITES DEBIAN_DIR BUILD...
+# the binary if SUITES is 1, pack). The .debs (deb, cross-deb:TRIPLET) are
+# made by dpkg-buildpackage instead, each with its .buildinfo and .changes.
+# NAME is how the packages' file names start: PACKAGE_VERSION, the
+# package's name and version.
+# dpkg-genbuildinfo writes the record of the tarballs and the zip,
+# NAME_static.buildinfo, from CONTROL, whose Build-Depends are what their
+# builds need, and from debian/changelog. The .origin file holds what
+# Debian's record has no field for: the commit, and the Debian source
+# packages of the code that each package's program carries, as Debian's
+# Static-Built-Using names them.
+#   bash packaging/make_all_packages.sh SOURCE_DIR PACKAGE_DIR VERSION NAME SOURCE_DATE_EPOCH SUITES CONTROL BUILD...
 set -euo pipefail
-source_dir=$1 packages=$2 name=$4 suites=$6 debian_dir=$7
+source_dir=$1 packages=$2 name=$4 suites=$6 control=$7 package=${4%_"$3"}
 # Every build takes the one time of the packages from the environment
 # (cmake/source_date_epoch.cmake), and the record names it.
 export SOURCE_DATE_EPOCH=$5
 shift 7
+mkdir -p "$packages"
 cd "$source_dir"
 # Every build runs in the one time zone and locale, whatever the caller's:
 # a tool that reads them (troff reads the zone's file for its date) then
@@ -45,16 +48,24 @@ export PATH
 # first; the list itself stays until this run writes its own, so that a
 # run that fails leaves it for the next.
 if [[ -f $packages/SHA256SUMS ]]; then
-    bash tools/package_list.sh "$packages" | (cd "$packages" && xargs -r -d '\n' rm -f -- "${name%_"$3"}"_*.buildinfo)
+    bash tools/package_list.sh "$packages" | (cd "$packages" && xargs -r -d '\n' rm -f -- "$package"_*.buildinfo "$package"_*.changes)
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# shellcheck source=../tools/build_dir.sh
+source tools/build_dir.sh
+machine=$(dpkg --print-architecture)
 
 # workflow NAME INDEX: the workflow of the preset NAME, built from scratch,
 # whatever an earlier build left. Writes what it made to INDEX.made: the
 # package and the source packages of what its program carries, a line each.
 workflow() {
     local output
+    if [[ $1 == deb || $1 == cross-deb ]]; then
+        debian_build "$2"
+        return
+    fi
     cmake --preset "$1" --fresh -DSQUARE_TABLE_PACKAGE_DIR="$packages"
     cmake --build --preset "$1" --clean-first
     if ((suites)); then
@@ -65,6 +76,35 @@ workflow() {
     # The pack step ends with "built using: SOURCES" and "made PATH".
     printf '%s\n' "$(sed -n 's|^made .*/||p' <<<"$output")" "$(sed -n 's/^built using: //p' <<<"$output")" \
         >"$work/$2.made"
+}
+
+# debian_build INDEX: the machine's .deb, or SQUARE_TABLE_TRIPLET's, as
+# dpkg-buildpackage makes it in a copy of the tree without its builds and
+# .git, in build/dpkg/ARCH/, where the copy stays. dpkg writes the .deb,
+# its .buildinfo and its .changes beside the copy; they go to the packages.
+# A cross build's record names the cross compiler and the architecture's
+# libc6 and libc6-dev too, where installed, which dpkg leaves to the build
+# machine.
+debian_build() {
+    local architecture=$machine options=() folder build
+    if [[ -n $SQUARE_TABLE_TRIPLET ]]; then
+        architecture=$(dpkg-architecture -f -t"$SQUARE_TABLE_TRIPLET" -qDEB_HOST_ARCH 2>/dev/null)
+    fi
+    folder=$(build_dir dpkg "$architecture")
+    rm -rf "$folder"
+    bash tools/copy_source.sh . "$folder/$package" --exclude=./.git
+    build=$folder/$package/build/deb
+    if [[ $architecture != "$machine" ]]; then
+        build=$folder/$package/build/cross-deb/$SQUARE_TABLE_TRIPLET
+        sed "s/^Build-Depends: /&g++-$SQUARE_TABLE_TRIPLET:native, libc6:$architecture, libc6-dev:$architecture, /" debian/control \
+            >"$folder/control"
+        options=(-a"$architecture" --buildinfo-option=-c"$folder/control")
+    fi
+    ((suites)) || export DEB_BUILD_OPTIONS=nocheck
+    (cd "$folder/$package" && dpkg-buildpackage -b -us -uc "${options[@]}")
+    mv "$folder/${name}_$architecture".{deb,buildinfo,changes} "$packages/"
+    printf '%s\n' "${name}_$architecture.deb" "$(bash packaging/linked_in.sh "$build/square_table.map" "$build" --sources)" \
+        >"$work/$1.made"
 }
 
 # Two builds at a time: each has folders of its own, and while one links
@@ -98,7 +138,6 @@ for i in "${!builds[@]}"; do
     mapfile -t -O "${#made[@]}" made <"$work/$i.made"
 done
 
-machine=$(dpkg --print-architecture)
 origin=${name}_$machine.origin files=()
 commit=$(git rev-parse -q --verify HEAD 2>/dev/null) || commit="none (not a git checkout)"
 [[ -z $(git status --porcelain --untracked-files=no 2>/dev/null) ]] || commit+=" with uncommitted changes"
@@ -111,10 +150,15 @@ commit=$(git rev-parse -q --verify HEAD 2>/dev/null) || commit="none (not a git 
     done
 } >"$packages/$origin"
 files+=("$origin")
-# dpkg-genbuildinfo takes the packages from debian/files, with their
-# checksums, and Architecture from the .debs' names.
-cd "$debian_dir"
-rm -f debian/files
-for file in "${files[@]}"; do dpkg-distaddfile "$file" utils optional; done
-dpkg-genbuildinfo --build=binary -l"$source_dir/doc/changelog" -u"$packages" -O"$packages/${name}_$machine.buildinfo"
+# dpkg-genbuildinfo takes the files that the record covers from
+# debian/files, with their checksums: all but the .debs, which have their
+# own. It reads the Build-Depends of each build profile.
+record=$work/record
+mkdir -p "$record/debian"
+cp "$control" "$record/debian/control"
+for file in "${files[@]}"; do
+    [[ $file == *.deb ]] || (cd "$record" && dpkg-distaddfile "$file" utils optional)
+done
+(cd "$record" && DEB_BUILD_PROFILES=pkg.$package.all dpkg-genbuildinfo --build=any \
+    -l"$source_dir/debian/changelog" -u"$packages" -O"$packages/${name}_static.buildinfo")
 (cd "$packages" && sha256sum -- "${files[@]}" >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS)

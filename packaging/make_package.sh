@@ -5,7 +5,7 @@
 # comes from its name alone.
 # The tarballs and the zip, whose program is linked statically, also carry
 # the notices of the code of other projects in it (packaging/notices.sh).
-#   packaging/make_package.sh tar.gz|deb|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR [HOMEPAGE MAP]
+#   packaging/make_package.sh tar.gz|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR [HOMEPAGE MAP]
 # MAP is the linker's map of the program, which the notices of a static
 # program need, with HOMEPAGE, where the source is public. The last line is
 # "made PATH", PATH the package's; with MAP, the line before it is "built
@@ -45,20 +45,6 @@ tar.gz)
     bash "$source_dir/packaging/notices.sh" "${map:?needs MAP, the map of the link of a static build}" "$build" "${homepage:?names no HOMEPAGE}" >"$stage/$name/THIRD-PARTY-NOTICES"
     tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
         -C "$stage" -cf - "$name" | gzip -9n >"$package"
-    ;;
-deb)
-    install_into "$stage/root" /usr
-    # dpkg-shlibdeps and dpkg-gencontrol read debian/control, which the
-    # build wrote, and the changelog; Depends comes from the libraries that
-    # the binary needs, Installed-Size from the files themselves.
-    cd "$build"
-    mkdir -p "$stage/root/DEBIAN"
-    (cd "$stage/root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$stage/root/DEBIAN/md5sums"
-    dpkg-shlibdeps -T"$stage/substvars" "$stage/root/usr/bin/square_table"
-    dpkg-gencontrol -l"$source_dir/doc/changelog" -P"$stage/root" -T"$stage/substvars" -f"$stage/files"
-    # DEBIAN is new, and making it gave the root folder a new time too.
-    find "$stage/root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-    dpkg-deb --root-owner-group --build "$stage/root" "$package" >/dev/null
     ;;
 zip)
     notices=$stage/$name/THIRD-PARTY-NOTICES.txt

@@ -4,21 +4,22 @@
 # protector, and _FORTIFY_SOURCE. The Windows program is hardened as Windows expects:
 # loaded at a random address from the whole 64-bit space, no code run from
 # data, and a stack protector.
-#   bash tests/hardening.sh PACKAGE_DIR SOURCE_DIR
+#   bash tests/hardening.sh PACKAGE_DIR SOURCE_DIR VERSION NAME
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
-source_dir=$2
+source_dir=$2 package=${4%_"$3"}
 # shellcheck source=../tools/build_dir.sh
 source "$source_dir/tools/build_dir.sh"
 
-# deb_build ARCHITECTURE: the build folder of the .deb for ARCHITECTURE:
-# the deb preset's for amd64, the cross-deb preset's for a Linux target.
+# deb_build ARCHITECTURE: the build folder of the .deb for ARCHITECTURE,
+# in the copy of the tree that dpkg-buildpackage built it in: the deb
+# preset's for amd64, the cross-deb preset's for a Linux target.
 deb_build() {
     local triplet=
     [[ $1 == amd64 ]] ||
         triplet=$(bash "$source_dir/tools/linux_targets.sh" "$source_dir/cmake/linux-targets.txt" |
             awk -F '\t' -v architecture="$1" '$2 == architecture {print $1}')
-    build_dir "${triplet:+cross-}deb" "$triplet"
+    echo "$(build_dir dpkg "$1")/$package/build/${triplet:+cross-}deb${triplet:+/$triplet}"
 }
 
 # What hardening-check says of each feature of dpkg-buildflags.

@@ -1,5 +1,5 @@
-# The packages in PACKAGE_DIR: the checksums hold, the record of the
-# build names what made them, every package has the name of its
+# The packages in PACKAGE_DIR: the checksums hold, the records of the
+# builds name what made them, every package has the name of its
 # version and architecture, its binary is built for that architecture and
 # prints the table, and it carries the manual page, the changelog, the
 # licence and, where its program is static, the notices of the code of
@@ -20,13 +20,14 @@ source "$source_dir/tools/build_dir.sh"
 # that of every target whose libc6 is installed beside the machine's,
 # which its program runs with.
 architectures=("amd64|Advanced Micro Devices X86-64||$(build_dir release)")
-debs=("amd64|Advanced Micro Devices X86-64||$(build_dir deb)")
+# dpkg-buildpackage builds each .deb in a copy of the tree of its own.
+debs=("amd64|Advanced Micro Devices X86-64||$(build_dir dpkg amd64)/$package/build/deb")
 targets=$(bash "$source_dir/tools/linux_targets.sh" "$source_dir/cmake/linux-targets.txt")
 while IFS=$'\t' read -r triplet architecture qemu machine; do
     [[ -n $triplet ]] || continue # an empty table
     architectures+=("$architecture|$machine|qemu-$qemu|$(build_dir cross "$triplet")")
     if [[ $(dpkg-query -W -f='${Status}' "libc6:$architecture" 2>/dev/null) == "install ok installed" ]]; then
-        debs+=("$architecture|$machine|qemu-$qemu|$(build_dir cross-deb "$triplet")")
+        debs+=("$architecture|$machine|qemu-$qemu|$(build_dir dpkg "$architecture")/$package/build/cross-deb/$triplet")
     fi
 done <<<"$targets"
 
@@ -37,13 +38,19 @@ for entry in "${architectures[@]}"; do expected+=("${name}_${entry%%|*}.tar.gz")
 for entry in "${debs[@]}"; do expected+=("${name}_${entry%%|*}.deb"); done
 check "SHA256SUMS lists every package and the .origin file" \
     "$(printf '%s\n' "${expected[@]}" | sort)" "$(bash "$source_dir/tools/package_list.sh" "$packages" | sort)"
-check "the folder holds no other file of $package but the record" \
-    "$(printf '%s\n' "${expected[@]}" "${name}_amd64.buildinfo" | sort)" "$(cd "$packages" && ls -- "$package"_*)"
+records=("${name}_static.buildinfo")
+for entry in "${debs[@]}"; do records+=("${name}_${entry%%|*}.buildinfo" "${name}_${entry%%|*}.changes"); done
+check "the folder holds no other file of $package but the records" \
+    "$(printf '%s\n' "${expected[@]}" "${records[@]}" | sort)" "$(cd "$packages" && ls -- "$package"_*)"
 
-# The record of the build (tests/buildinfo.sh checks its fields): this
-# machine, which made the packages, has every Debian package that it names.
-record=$packages/${name}_amd64.buildinfo origin=$packages/${name}_amd64.origin
-check "record: the machine that made it can make it again" "same" "$(bash "$source_dir/packaging/check_buildinfo.sh" "$record")"
+# The records of the builds (tests/buildinfo.sh checks their fields): this
+# machine, which made the packages, has every Debian package that they name.
+record=$packages/${name}_static.buildinfo origin=$packages/${name}_amd64.origin
+for file in "${records[@]}"; do
+    [[ $file != *.changes ]] || continue
+    check "$file: the machine that made it can make it again" "same" \
+        "$(bash "$source_dir/packaging/check_buildinfo.sh" "$packages/$file")"
+done
 # names_if_installed PACKAGE: the record names PACKAGE, if it is installed.
 names_if_installed() { ! dpkg-query -W "$1" >/dev/null 2>&1 || grep -q "^ $1 (= " "$record"; }
 for tool in libc6-dev gzip tar dpkg-dev g++-mingw-w64-x86-64-posix zip; do
@@ -79,10 +86,10 @@ check_that "record: the release build's python3, $python, is Debian's (${owner:-
 check_tree() {
     check_file "$1: manual page" "$3/square_table.1" \
         <(gunzip -c "$2/share/man/man1/square_table.1.gz")
-    check_file "$1: changelog" "$source_dir/doc/changelog" \
+    check_file "$1: changelog" "$source_dir/debian/changelog" \
         <(gunzip -c "$2/share/doc/$package/changelog.gz")
-    check_that "$1: copyright holds the licence" \
-        grep -qF "$(sed -n '/^Permission/p' "$source_dir/LICENSE")" "$2/share/doc/$package/copyright"
+    check_file "$1: copyright holds the terms of LICENSE" <(sed -n '/^Permission/,$p' "$source_dir/LICENSE") \
+        <(sed -n '/^License: Expat$/,$ {/^ /{s/^ //; s/^\.$//; p}}' "$2/share/doc/$package/copyright")
 }
 
 # check_notices WHAT NOTICES BUILD_DIR LIBRARY...: the notices that a
@@ -237,11 +244,15 @@ for entry in "${debs[@]}"; do
     check_that "$what: the .origin file says that it carries $carried" \
         grep -qF "$carried" <(sed -n "s/^ $what: //p" "$origin")
     if [[ $architecture != amd64 ]]; then
-        for library in libc6 libc6-dev; do
-            installed_version=$(dpkg-query -W -f='${Version}' "$library:$architecture" 2>/dev/null) || continue
-            line=" $library:$architecture (= $installed_version)"
-            check_that "$what: the record names $library:$architecture, with its architecture and version" \
-                grep -qxF -e "$line" -e "$line," "$record"
+        triplet=${build##*/} machine=$(dpkg --print-architecture)
+        lines=(" libc6:$architecture (= $(dpkg-query -W -f='${Version}' "libc6:$architecture"))"
+            " g++-$triplet (= $(dpkg-query -W -f='${Version}' "g++-$triplet:$machine"))")
+        if installed_version=$(dpkg-query -W -f='${Version}' "libc6-dev:$architecture" 2>/dev/null); then
+            lines+=(" libc6-dev:$architecture (= $installed_version)")
+        fi
+        for line in "${lines[@]}"; do
+            check_that "$what: its record names${line%% (*}, with its version" \
+                grep -qxF -e "$line" -e "$line," "$packages/${what%.deb}.buildinfo"
         done
     fi
 done

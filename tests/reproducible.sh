@@ -6,24 +6,22 @@
 # SHA256SUMS lists, and SHA256SUMS itself. The record of the build is left
 # out, as dpkg-genbuildinfo writes the time and environment of each build
 # into it. The varied build makes the packages alone: their bytes are
-# what is compared, and the suites have run against the same bytes. Every time stamp in a package is
-# the commit's, unless SOURCE_DATE_EPOCH says otherwise.
+# what is compared, and the suites have run against the same bytes. Every
+# time stamp in a package is the latest changelog entry's, unless
+# SOURCE_DATE_EPOCH says otherwise.
 #   bash tests/reproducible.sh PACKAGE_DIR SOURCE_DIR
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 packages=$1 source_dir=$2
-if ! git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null; then
-    echo "skipped: $source_dir is not a git checkout with a commit"
-    exit 77
-fi
-# The packages' one time: the caller's SOURCE_DATE_EPOCH, or the commit's.
-# Their record must name it, and the varied build takes it too.
-epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}
+# The packages' one time: the caller's SOURCE_DATE_EPOCH, or the latest
+# changelog entry's. Their records must name it, and the varied build
+# takes it too.
+epoch=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -STimestamp)}
 # listed: the files that the packages' SHA256SUMS lists.
 listed() { bash "$source_dir/tools/package_list.sh" "$packages"; }
-check "the packages' record names their time" " SOURCE_DATE_EPOCH=\"$epoch\"" \
-    "$(grep -h '^ SOURCE_DATE_EPOCH=' "$packages"/*.buildinfo)"
+check "the packages' records name their time" " SOURCE_DATE_EPOCH=\"$epoch\"" \
+    "$(grep -h '^ SOURCE_DATE_EPOCH=' "$packages"/*.buildinfo | sort -u)"
 export SOURCE_DATE_EPOCH=$epoch
 
 # The tree as it is, commit and changes alone, without the builds; the
