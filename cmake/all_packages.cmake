@@ -19,6 +19,7 @@ endif()
 # .ci/install-deps installs it where Debian serves it), its `cross-deb`.
 include(cmake/linux-targets.cmake)
 set(shipped_builds release deb windows)
+set(build_depends "")
 foreach(triplet IN LISTS linux_triplets)
     list(APPEND shipped_builds cross:${triplet})
     string(APPEND build_depends ", g++-${triplet}")

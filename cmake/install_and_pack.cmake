@@ -43,6 +43,11 @@ else()
     set(architecture ${debian_architecture})
 endif()
 
+# Only a static build ships in an archive of its own: dpkg-buildpackage
+# makes the .deb of the others (debian/rules).
+if(NOT SQUARE_TABLE_STATIC)
+    return()
+endif()
 set(SQUARE_TABLE_PACKAGE_FORMAT tar.gz CACHE STRING "What `pack` makes: tar.gz or zip")
 add_custom_target(pack
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date_epoch}

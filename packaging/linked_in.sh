@@ -8,9 +8,10 @@
 # may be installed for several. With --sources, the script prints instead
 # one line of the Debian source packages of those packages, as Debian's
 # Static-Built-Using names them: "SOURCE (= VERSION), ...". A package whose
-# version is not its source's, as a cross toolchain's are, is named as
-# itself, "PACKAGE (= VERSION)": its source's version does not say which
-# release of the code it holds. A file that no package owns is an error.
+# version is not its source's, but for a binNMU's +bN, is named as itself,
+# "PACKAGE (= VERSION)": a cross toolchain's package is such a one, and
+# its source's version does not say which release of the code it holds. A
+# file that no package owns is an error.
 #   bash packaging/linked_in.sh MAP BUILD_DIR [--sources]
 set -euo pipefail
 # shellcheck source=english.sh
@@ -31,4 +32,5 @@ fi
 # shellcheck disable=SC2016 # dpkg-query's fields, not the shell's
 awk -F': ' '{print $1}' <<<"$owners" | sort -u |
     xargs -r dpkg-query -W -f='${Package} ${Version} ${source:Package} ${source:Version}\n' |
-    awk '{print $2 == $4 ? $3 " (= " $4 ")" : $1 " (= " $2 ")"}' | sort -u | paste -sd, | sed 's/,/, /g'
+    awk '{version = $2; sub(/\+b[0-9]+$/, "", version); print version == $4 ? $3 " (= " $4 ")" : $1 " (= " $2 ")"}' |
+    sort -u | paste -sd, | sed 's/,/, /g'

@@ -16,6 +16,10 @@ if [[ $(dpkg-query -W -f='${Status}' "libc6-dev:$architecture" 2>/dev/null) != "
     echo "skipped: libc6-dev:$architecture is not installed, so the program carries the cross toolchain's glibc"
     exit 77
 fi
+if [[ ! -f $build/build.ninja ]]; then
+    echo "skipped: $build is not a Ninja build, whose header dependencies ninja names"
+    exit 77
+fi
 
 # The files outside the build: the objects and archives of the map, and
 # the headers of the build's objects.

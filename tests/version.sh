@@ -23,7 +23,7 @@ new_entry() {
         cat "$source_dir/debian/changelog"
     } >"$copy/debian/changelog"
 }
-new_entry "Thu, 29 Feb 2024 23:30:00 -0130"
+new_entry "Sat, 29 Feb 2048 23:30:00 -0130"
 
 # files_time DEB: the distinct times of the files in DEB.
 files_time() { dpkg-deb --fsys-tarfile "$1" | TZ=UTC tar --full-time -tv | awk '{print $4, $5}' | sort -u; }
@@ -42,18 +42,18 @@ build
 check_that "the .deb's file name has the new version" test -f "$deb"
 check "the .deb's version" 9.8.7 "$(dpkg-deb -f "$deb" Version)"
 dpkg-deb -x "$deb" "$tmp/root"
-check "the manual page's version and date" '.TH SQUARE_TABLE 1 2024-02-29 "square_table 9.8.7" "User Commands"' \
+check "the manual page's version and date" '.TH SQUARE_TABLE 1 2048-02-29 "square_table 9.8.7" "User Commands"' \
     "$(gunzip -c "$tmp/root/usr/share/man/man1/square_table.1.gz" | head -n 1)"
-# 2024-02-29 23:30 at -01:30 is 2024-03-01 01:00 UTC. dpkg lowers a
-# later time to the entry's, which is in the past.
-check "without SOURCE_DATE_EPOCH, the files' time is the new entry's" "2024-03-01 01:00:00" "$(files_time "$deb")"
+# 2048-02-29 23:30 at -01:30 is 2048-03-01 01:00 UTC, later than any
+# file of the copy: every file takes it all the same.
+check "without SOURCE_DATE_EPOCH, the files' time is the new entry's" "2048-03-01 01:00:00" "$(files_time "$deb")"
 
 # The same build packed again (-nc), at another time.
 rm -f "$deb"
 epoch=1000000000 build -nc
 check "with SOURCE_DATE_EPOCH, the files' time is its" "2001-09-09 01:46:40" "$(files_time "$deb")"
 
-new_entry "Thu, 29 Fbe 2024 23:30:00 -0130"
+new_entry "Sat, 29 Fbe 2048 23:30:00 -0130"
 run cmake -S "$copy" -B "$tmp/misspelt"
 check "a misspelt month: configure's exit status" 1 "$status"
 check_that "a misspelt month: configure names the line" grep -qxF "  $author_line" "$tmp/err"
