@@ -1,12 +1,7 @@
-# The package build. Building it runs the workflow of each build that makes
-# a package (configure, build, test the binary, pack into SQUARE_TABLE_PACKAGE_DIR),
-# then lists the packages in SHA256SUMS and writes the record of the
-# tarballs and the zip with dpkg-genbuildinfo (packaging/make_all_packages.sh),
-# from debian/control with the cross compilers added, written here. Its
-# tests check the packages themselves.
+# The package build (packaging/make_all_packages.sh). The record of the
+# tarballs and the zip takes debian/control with the cross compilers
+# added, written here. Its tests check the packages themselves.
 
-# The release that ships has the start-up order, which the machine that
-# makes the packages must be able to make.
 include(cmake/startup_tools.cmake)
 if(startup_tools_missing)
     message(FATAL_ERROR "The packages ship the release with its start-up order, and ${startup_tools_missing}.")

@@ -2,7 +2,6 @@
 # build's package in SQUARE_TABLE_PACKAGE_DIR (packaging/make_package.sh): a tarball or,
 # for Windows, a zip (SQUARE_TABLE_PACKAGE_FORMAT).
 
-# The manual page, with the version and date of the latest release.
 configure_file(doc/square_table.1.in square_table.1 @ONLY)
 set(manual ${CMAKE_CURRENT_BINARY_DIR}/square_table.1)
 

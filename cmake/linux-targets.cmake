@@ -28,8 +28,7 @@ endfunction()
 read_linux_targets()
 
 # installed(PACKAGE VARIABLE): VARIABLE is true if dpkg has PACKAGE, such as
-# libc6:armhf, installed. .ci/install-deps installs each target's libc6 and
-# libc6-dev beside the machine's (multiarch) where Debian serves them.
+# libc6:armhf, installed.
 function(installed package variable)
     execute_process(COMMAND dpkg-query -W -f=\${Status} ${package}
         OUTPUT_VARIABLE status ERROR_QUIET)

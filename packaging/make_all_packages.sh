@@ -73,15 +73,13 @@ workflow() {
     fi
     output=$(cmake --build --preset "$1-pack")
     echo "$output"
-    # The pack step ends with "built using: SOURCES" and "made PATH".
     printf '%s\n' "$(sed -n 's|^made .*/||p' <<<"$output")" "$(sed -n 's/^built using: //p' <<<"$output")" \
         >"$work/$2.made"
 }
 
 # debian_build INDEX: the machine's .deb, or SQUARE_TABLE_TRIPLET's, as
 # dpkg-buildpackage makes it in a copy of the tree without its builds and
-# .git, in build/dpkg/ARCH/, where the copy stays. dpkg writes the .deb,
-# its .buildinfo and its .changes beside the copy; they go to the packages.
+# .git, in build/dpkg/ARCH/, where the copy stays.
 # A cross build's record names the cross compiler and the architecture's
 # libc6 and libc6-dev too, where installed, which dpkg leaves to the build
 # machine.
@@ -112,7 +110,6 @@ debian_build() {
 # when it ends; what they made is listed in the order of the builds,
 # whatever order they end in. After a failure, no build starts.
 builds=("$@") at_once=2 index=() failed=()
-# reap: waits for a build to end, and shows its output.
 reap() {
     local pid status=0
     wait -n -p pid "${!index[@]}" || status=$?

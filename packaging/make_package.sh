@@ -5,10 +5,10 @@
 # comes from its name alone.
 # The tarballs and the zip, whose program is linked statically, also carry
 # the notices of the code of other projects in it (packaging/notices.sh).
-#   packaging/make_package.sh tar.gz|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR [HOMEPAGE MAP]
+#   packaging/make_package.sh tar.gz|zip BUILD_DIR PACKAGE_FILE_NAME OUT_DIR HOMEPAGE MAP
 # MAP is the linker's map of the program, which the notices of a static
 # program need, with HOMEPAGE, where the source is public. The last line is
-# "made PATH", PATH the package's; with MAP, the line before it is "built
+# "made PATH", PATH the package's; the line before it is "built
 # using: SOURCES", the Debian source packages of the code that the program
 # carries (packaging/linked_in.sh).
 set -euo pipefail
@@ -60,7 +60,5 @@ zip)
     exit 2
     ;;
 esac
-if [[ -n $map ]]; then
-    echo "built using: $(bash "$source_dir/packaging/linked_in.sh" "$map" "$build" --sources)"
-fi
+echo "built using: $(bash "$source_dir/packaging/linked_in.sh" "$map" "$build" --sources)"
 echo "made $package"

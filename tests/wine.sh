@@ -4,9 +4,9 @@
 # runtime folder is DIR/runtime, and wine's own messages are off. This is a
 # POSIX shell script because bash, before it runs the first line, warns on
 # standard error of a locale in LC_ALL that is not installed.
-#   tools/wine.sh DIR PROGRAM [ARGUMENT...]
-#   tools/wine.sh DIR --init     makes the prefix
-#   tools/wine.sh DIR --wait     waits until wine's server has ended, and
+#   tests/wine.sh DIR PROGRAM [ARGUMENT...]
+#   tests/wine.sh DIR --init     makes the prefix
+#   tests/wine.sh DIR --wait     waits until wine's server has ended, and
 #                                removes the folder of its socket
 set -eu
 dir=$1
