@@ -21,15 +21,15 @@ if [[ ! -f $build/build.ninja ]]; then
     exit 77
 fi
 
-# The files outside the build: the objects and archives of the map, and
-# the headers of the build's objects.
-grep -oE '(^|[[:space:]])/[^[:space:]():]+\.(o\b|a\()' "$map" | sed 's/^[[:space:]]*//; s/($//' >"$tmp/files"
-ninja -C "$build" -t deps | sed -n 's/^ *\(\/.*\)/\1/p' >>"$tmp/files"
-sort -u "$tmp/files" | xargs -r realpath | sort -u >"$tmp/real"
-check_that "the map and the header dependencies name files" test -s "$tmp/real"
-# "PACKAGE[:ARCH], ...: FILE" a line; a file that no package owns is
-# named by itself.
-xargs -r -d '\n' dpkg-query -S <"$tmp/real" >"$tmp/owners" 2>/dev/null
+# "PACKAGE[:ARCH], ...: FILE" a line, for the files outside the build: the
+# objects and archives of the map, as the one reader of maps gives them,
+# and the headers of the build's objects. A header that no package owns
+# is passed over.
+bash "$(dirname "$0")/../packaging/linked_in.sh" "$map" "$build" >"$tmp/owners"
+check "the map names files of packages" 0 "$?"
+ninja -C "$build" -t deps | sed -n 's/^ *\(\/.*\)/\1/p' | xargs -r realpath | sort -u >"$tmp/headers"
+check_that "the header dependencies name files" test -s "$tmp/headers"
+xargs -r -d '\n' dpkg-query -S <"$tmp/headers" >>"$tmp/owners" 2>/dev/null
 
 # The files of glibc and of the Linux headers: those of any copy of
 # libc6-dev, libc6 or linux-libc-dev. Each must be ARCHITECTURE's own, or
