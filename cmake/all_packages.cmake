@@ -2,23 +2,29 @@
 # tarballs and the zip takes debian/control with the cross compilers
 # added, written here. Its tests check the packages themselves.
 
+# The amd64 tarball ships with its start-up order, on any machine.
 include(cmake/startup_tools.cmake)
 if(startup_tools_missing)
-    message(FATAL_ERROR "The packages ship the release with its start-up order, and ${startup_tools_missing}.")
+    message(FATAL_ERROR "The amd64 tarball ships with its start-up order, and ${startup_tools_missing}.")
 endif()
 
 # The builds that ship, each a preset, with the triplet of a Linux target
-# after a colon: the amd64 release, .deb and Windows builds, and for each
-# Linux target besides amd64 its static `cross` build and, where its
+# after a colon: the machine's own release, .deb and Windows builds, and
+# for each other Linux target its static `cross` build and, where its
 # architecture's libc6 is installed beside the machine's (multiarch;
 # .ci/install-deps installs it where Debian serves it), its `cross-deb`.
 include(cmake/linux-targets.cmake)
+execute_process(COMMAND dpkg --print-architecture
+    OUTPUT_VARIABLE machine OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(shipped_builds release deb windows)
 set(build_depends "")
 foreach(triplet IN LISTS linux_triplets)
-    list(APPEND shipped_builds cross:${triplet})
-    string(APPEND build_depends ", g++-${triplet}")
     set(architecture ${linux_architecture_${triplet}})
+    if(architecture STREQUAL machine)
+        continue()
+    endif()
+    list(APPEND shipped_builds cross:${triplet})
+    string(APPEND build_depends ", ${linux_compiler_${triplet}}")
     # The glibc that the target's programs link (cmake/linux-cross.cmake).
     installed(libc6-dev:${architecture} archive_glibc)
     if(archive_glibc)

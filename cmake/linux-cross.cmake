@@ -1,9 +1,8 @@
 # Cross build for Linux with Debian's cross compiler for one target of
-# cmake/linux-targets.txt, chosen by its GNU triplet (the g++-TRIPLET
-# package). The tests run the binary under qemu-user, without -L. A static
-# program loads nothing. A dynamic program (the .deb's) loads its
-# architecture's loader and libc6, which dpkg's multiarch installs, as the
-# .deb's users run it.
+# cmake/linux-targets.txt, chosen by its GNU triplet. The tests run the
+# binary under qemu-user, without -L. A static program loads nothing. A
+# dynamic program (the .deb's) loads its architecture's loader and libc6,
+# which dpkg's multiarch installs, as the .deb's users run it.
 include(${CMAKE_CURRENT_LIST_DIR}/linux-targets.cmake)
 if(NOT SQUARE_TABLE_TRIPLET IN_LIST linux_triplets)
     list(JOIN linux_triplets ", " known)
@@ -19,8 +18,8 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${cpu})
 find_program(CMAKE_CXX_COMPILER ${triplet}-g++)
 if(NOT CMAKE_CXX_COMPILER)
-    message(FATAL_ERROR "${triplet}-g++ is missing. It is in Debian's package g++-${triplet}: "
-        "apt install g++-${triplet} qemu-user")
+    message(FATAL_ERROR "${triplet}-g++ is missing. It is in Debian's package ${linux_compiler_${triplet}}: "
+        "apt install ${linux_compiler_${triplet}} qemu-user")
 endif()
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${linux_qemu_${triplet}})

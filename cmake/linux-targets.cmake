@@ -1,7 +1,8 @@
 # Reads cmake/linux-targets.txt through tools/linux_targets.sh, the one
 # reader of that table: linux_triplets, the GNU triplets, and for each,
-# linux_architecture_TRIPLET, Debian's name for it, and linux_qemu_TRIPLET,
-# qemu-user's name for its processor. A line that the reader refuses
+# linux_architecture_TRIPLET, Debian's name for it, linux_qemu_TRIPLET,
+# qemu-user's name for its processor, and linux_compiler_TRIPLET, the
+# Debian package of its cross compiler. A line that the reader refuses
 # stops configure with its message.
 function(read_linux_targets)
     set(table ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/linux-targets.txt)
@@ -20,8 +21,10 @@ function(read_linux_targets)
         list(APPEND triplets ${triplet})
         list(GET fields 1 architecture)
         list(GET fields 2 qemu)
+        list(GET fields 4 compiler)
         set(linux_architecture_${triplet} ${architecture} PARENT_SCOPE)
         set(linux_qemu_${triplet} ${qemu} PARENT_SCOPE)
+        set(linux_compiler_${triplet} ${compiler} PARENT_SCOPE)
     endforeach()
     set(linux_triplets ${triplets} PARENT_SCOPE)
 endfunction()

@@ -84,9 +84,10 @@ workflow() {
 # libc6 and libc6-dev too, where installed, which dpkg leaves to the build
 # machine.
 debian_build() {
-    local architecture=$machine options=() folder build
+    local architecture=$machine compiler options=() folder build
     if [[ -n $SQUARE_TABLE_TRIPLET ]]; then
-        architecture=$(dpkg-architecture -f -t"$SQUARE_TABLE_TRIPLET" -qDEB_HOST_ARCH 2>/dev/null)
+        read -r architecture compiler < <(bash tools/linux_targets.sh cmake/linux-targets.txt |
+            awk -F '\t' -v triplet="$SQUARE_TABLE_TRIPLET" '$1 == triplet {print $2, $5}')
     fi
     folder=$(build_dir dpkg "$architecture")
     rm -rf "$folder"
@@ -94,7 +95,7 @@ debian_build() {
     build=$folder/$package/build/deb
     if [[ $architecture != "$machine" ]]; then
         build=$folder/$package/build/cross-deb/$SQUARE_TABLE_TRIPLET
-        sed "s/^Build-Depends: /&g++-$SQUARE_TABLE_TRIPLET:native, libc6:$architecture, libc6-dev:$architecture, /" debian/control \
+        sed "s/^Build-Depends: /&$compiler:native, libc6:$architecture, libc6-dev:$architecture, /" debian/control \
             >"$folder/control"
         options=(-a"$architecture" --buildinfo-option=-c"$folder/control")
     fi

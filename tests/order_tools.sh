@@ -19,15 +19,22 @@ for folder in "${folders[@]}"; do
     done
 done
 without=(env PATH="$tmp/bin")
+# The order is the amd64 tarball's: its build is the release preset's on an
+# amd64 machine, and the cross preset's, run under qemu-user, on another.
+preset=release runner=()
+if [[ $(dpkg --print-architecture) != amd64 ]]; then
+    preset=cross runner=(qemu-x86_64)
+    without+=(SQUARE_TABLE_TRIPLET=x86_64-linux-gnu)
+fi
 
-run "${without[@]}" cmake --preset release -S "$source_dir" -B "$tmp/release" -DBUILD_TESTING=OFF
+run "${without[@]}" cmake --preset "$preset" -S "$source_dir" -B "$tmp/release" -DBUILD_TESTING=OFF
 check "release: configure's exit status" 0 "$status"
 check "release: configure says why the order is off, in one line" \
     "square_table: the start-up order is off: it needs lld, qemu-x86_64 and python3 (apt install lld qemu-user python3)" \
     "$(grep 'start-up order' "$tmp/err")"
 "${without[@]}" cmake --build "$tmp/release" >"$tmp/build.log" 2>&1
 check "release: the build's exit status" 0 "$?"
-run "$tmp/release/square_table"
+run "${runner[@]}" "$tmp/release/square_table"
 check_table "release without the order"
 
 run "${without[@]}" cmake --preset package -S "$source_dir" -B "$tmp/package"

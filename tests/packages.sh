@@ -15,25 +15,30 @@ packages=$1 source_dir=$2 version=$3 name=$4 package=${4%_"$3"}
 source "$source_dir/tools/build_dir.sh"
 
 # The architecture of each tarball, the machine that readelf names, how to
-# run it here, and the build whose binary it ships: amd64, and every
-# target of cmake/linux-targets.txt. The same for each .deb: amd64's, and
+# run it here, and the build whose binary it ships, for every target of
+# cmake/linux-targets.txt: the release build for the machine's own, a
+# cross build for each other. The same for each .deb: the machine's, and
 # that of every target whose libc6 is installed beside the machine's,
-# which its program runs with.
-architectures=("amd64|Advanced Micro Devices X86-64||$(build_dir release)")
-# dpkg-buildpackage builds each .deb in a copy of the tree of its own.
-debs=("amd64|Advanced Micro Devices X86-64||$(build_dir dpkg amd64)/$package/build/deb")
+# which its program runs with. dpkg-buildpackage builds each .deb in a
+# copy of the tree of its own.
+machine=$(dpkg --print-architecture) architectures=() debs=()
 targets=$(bash "$source_dir/tools/linux_targets.sh" "$source_dir/cmake/linux-targets.txt")
-while IFS=$'\t' read -r triplet architecture qemu machine; do
+while IFS=$'\t' read -r triplet architecture qemu readelf_machine compiler_package; do
     [[ -n $triplet ]] || continue # an empty table
-    architectures+=("$architecture|$machine|qemu-$qemu|$(build_dir cross "$triplet")")
+    if [[ $architecture == "$machine" ]]; then
+        architectures+=("$architecture|$readelf_machine||$(build_dir release)")
+        debs+=("$architecture|$readelf_machine||$(build_dir dpkg "$architecture")/$package/build/deb|")
+        continue
+    fi
+    architectures+=("$architecture|$readelf_machine|qemu-$qemu|$(build_dir cross "$triplet")")
     if [[ $(dpkg-query -W -f='${Status}' "libc6:$architecture" 2>/dev/null) == "install ok installed" ]]; then
-        debs+=("$architecture|$machine|qemu-$qemu|$(build_dir dpkg "$architecture")/$package/build/cross-deb/$triplet")
+        debs+=("$architecture|$readelf_machine|qemu-$qemu|$(build_dir dpkg "$architecture")/$package/build/cross-deb/$triplet|$compiler_package")
     fi
 done <<<"$targets"
 
 (cd "$packages" && sha256sum --check --strict --quiet SHA256SUMS)
 check "SHA256SUMS holds" 0 "$?"
-expected=("${name}_amd64.origin" "${name}_windows-amd64.zip")
+expected=("${name}_$machine.origin" "${name}_windows-amd64.zip")
 for entry in "${architectures[@]}"; do expected+=("${name}_${entry%%|*}.tar.gz"); done
 for entry in "${debs[@]}"; do expected+=("${name}_${entry%%|*}.deb"); done
 check "SHA256SUMS lists every package and the .origin file" \
@@ -45,7 +50,7 @@ check "the folder holds no other file of $package but the records" \
 
 # The records of the builds (tests/buildinfo.sh checks their fields): this
 # machine, which made the packages, has every Debian package that they name.
-record=$packages/${name}_static.buildinfo origin=$packages/${name}_amd64.origin
+record=$packages/${name}_static.buildinfo origin=$packages/${name}_$machine.origin
 for file in "${records[@]}"; do
     [[ $file != *.changes ]] || continue
     check "$file: the machine that made it can make it again" "same" \
@@ -72,13 +77,16 @@ findings=$(bash "$source_dir/packaging/check_buildinfo.sh" "$tmp/another-linker.
 status=$?
 check "record: a machine with another $linker differs" "1 differs: $linker" \
     "$status $(grep -o "^differs: $linker " <<<"$findings" | xargs)"
-# The release build traced its start-up order with Debian's python3, as
-# packaging/make_all_packages.sh searches the system's folders of commands
-# alone, not one that comes first on the caller's PATH: the record names
-# its package.
-python=$(sed -n 's/^SQUARE_TABLE_PYTHON:[A-Z]*=//p' "$(build_dir release)/CMakeCache.txt")
+# The amd64 tarball's build traced its start-up order with Debian's
+# python3, as packaging/make_all_packages.sh searches the system's folders
+# of commands alone, not one that comes first on the caller's PATH: the
+# record names its package.
+for entry in "${architectures[@]}"; do
+    [[ $entry != "amd64|"* ]] || ordered=${entry##*|}
+done
+python=$(sed -n 's/^SQUARE_TABLE_PYTHON:[A-Z]*=//p' "${ordered:?no amd64 target}/CMakeCache.txt")
 owner=$(dpkg-query -S "$(realpath "$python")" 2>/dev/null | cut -d: -f1)
-check_that "record: the release build's python3, $python, is Debian's (${owner:-no package}), and the record names it" \
+check_that "record: the amd64 build's python3, $python, is Debian's (${owner:-no package}), and the record names it" \
     grep -q "^ ${owner:-no package} (= " "$record"
 
 # check_tree WHAT ROOT BUILD_DIR: what every package installs, under ROOT;
@@ -132,7 +140,7 @@ check_binary() {
 }
 
 for entry in "${architectures[@]}"; do
-    IFS='|' read -r architecture machine runner build <<<"$entry"
+    IFS='|' read -r architecture readelf_machine runner build <<<"$entry"
     tarball=$packages/${name}_$architecture.tar.gz
     what="${tarball##*/}"
     if [[ ! -f $tarball ]]; then
@@ -141,7 +149,7 @@ for entry in "${architectures[@]}"; do
     fi
     tar -xzf "$tarball" -C "$tmp"
     root=$tmp/${name}_$architecture
-    check "$what: built for $machine" "$machine" \
+    check "$what: built for $readelf_machine" "$readelf_machine" \
         "$(readelf -h "$root/bin/square_table" | sed -n 's/^ *Machine: *//p')"
     # shellcheck disable=SC2086 # the runner is a command, or nothing
     check_binary "$what" "$root/bin/square_table" "$build/square_table" $runner
@@ -167,15 +175,22 @@ root=$tmp/${name}_windows-amd64
 unzip -q "$zip" -d "$tmp"
 windows=$(build_dir windows)
 # The windows build's own wine: the command of its last test, wine's
-# server's end, without its word --wait.
-mapfile -t wine < <(ctest --test-dir "$windows" --show-only=json-v1 | python3 -c '
+# server's end, without its word --wait. Where wine runs no x86-64
+# program, the build's suite is its one test, skipped, which says why.
+suite=$(ctest --test-dir "$windows" --show-only=json-v1)
+mapfile -t wine < <(python3 -c '
 import json, sys
 tests = {test["name"]: test for test in json.load(sys.stdin)["tests"]}
-print("\n".join(tests["wine_server_end"]["command"][:-1]))')
+print("\n".join(tests["wine_server_end"]["command"][:-1]) if "wine_server_end" in tests else "")' <<<"$suite")
 check "zip: square_table.exe built for x86-64" "pei-x86-64" \
     "$(x86_64-w64-mingw32-objdump -f "$root/square_table.exe" | sed -n 's/.*file format //p')"
-check_binary "zip" "$root/square_table.exe" "$windows/square_table.exe" "${wine[@]}"
-"${wine[@]}" --wait
+if [[ -n ${wine[0]} ]]; then
+    check_binary "zip" "$root/square_table.exe" "$windows/square_table.exe" "${wine[@]}"
+    "${wine[@]}" --wait
+else
+    skip "zip: binary" "wine runs no x86-64 program on this machine, nor ran the windows build's suite"
+    check_file "zip: the windows build's binary" "$windows/square_table.exe" "$root/square_table.exe"
+fi
 check "zip: the DLLs that the program needs" "ADVAPI32.dll KERNEL32.dll msvcrt.dll" \
     "$(x86_64-w64-mingw32-objdump -p "$root/square_table.exe" | sed -n 's/^\tDLL Name: //p' | sort | xargs)"
 check_file "zip: LICENSE.txt" <(crlf "$source_dir/LICENSE") "$root/LICENSE.txt"
@@ -190,7 +205,7 @@ check_notices "zip" "$root/THIRD-PARTY-NOTICES.txt" "$windows" \
 # files, and its control fields name its version and architecture.
 fields=("Package|$package" "Version|$version" "Section|utils")
 for entry in "${debs[@]}"; do
-    IFS='|' read -r architecture machine runner build <<<"$entry"
+    IFS='|' read -r architecture readelf_machine runner build compiler_package <<<"$entry"
     deb=$packages/${name}_$architecture.deb
     what=${deb##*/}
     if [[ ! -f $deb ]]; then
@@ -200,7 +215,7 @@ for entry in "${debs[@]}"; do
     root=$tmp/deb-$architecture
     dpkg-deb -x "$deb" "$root"
     executable=$root/usr/bin/square_table
-    check "$what: built for $machine" "$machine" "$(readelf -h "$executable" | sed -n 's/^ *Machine: *//p')"
+    check "$what: built for $readelf_machine" "$readelf_machine" "$(readelf -h "$executable" | sed -n 's/^ *Machine: *//p')"
     # shellcheck disable=SC2086 # the runner is a command, or nothing
     check_binary "$what" "$executable" "$build/square_table" $runner
     check_tree "$what" "$root/usr" "$build"
@@ -243,10 +258,9 @@ for entry in "${debs[@]}"; do
     [[ $owner_version == "$source_version" ]] || carried="${owner%:*} (= $owner_version)"
     check_that "$what: the .origin file says that it carries $carried" \
         grep -qF "$carried" <(sed -n "s/^ $what: //p" "$origin")
-    if [[ $architecture != amd64 ]]; then
-        triplet=${build##*/} machine=$(dpkg --print-architecture)
+    if [[ $architecture != "$machine" ]]; then
         lines=(" libc6:$architecture (= $(dpkg-query -W -f='${Version}' "libc6:$architecture"))"
-            " g++-$triplet (= $(dpkg-query -W -f='${Version}' "g++-$triplet:$machine"))")
+            " $compiler_package (= $(dpkg-query -W -f='${Version}' "$compiler_package:$machine"))")
         if installed_version=$(dpkg-query -W -f='${Version}' "libc6-dev:$architecture" 2>/dev/null); then
             lines+=(" libc6-dev:$architecture (= $installed_version)")
         fi

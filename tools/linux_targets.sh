@@ -1,8 +1,10 @@
 #!/bin/bash
 # Reads the table of Linux targets (cmake/linux-targets.txt) and prints
-# each target on a line of its own, its four fields separated by a tab:
-# the GNU triplet, the Debian architecture, qemu-user's name for the
-# processor, and the machine as readelf names it.
+# each target on a line of its own, five fields separated by a tab: the
+# GNU triplet, the Debian architecture, qemu-user's name for the
+# processor, the machine as readelf names it, and the Debian package of
+# the cross compiler, g++-TRIPLET with each _ of the triplet as a -, since
+# Debian's names have no _ (g++-x86-64-linux-gnu).
 # In the table, fields are separated by spaces or tabs, and the machine is
 # the rest of the line, its words printed one space apart. The triplet is
 # lower-case words joined by hyphens. The architecture and the qemu name
@@ -37,7 +39,9 @@ awk -v table="$1" '
     {
         machine = $4
         for (i = 5; i <= NF; i++) machine = machine " " $i
-        targets = targets $1 "\t" $2 "\t" $3 "\t" machine "\n"
+        compiler = "g++-" $1
+        gsub(/_/, "-", compiler)
+        targets = targets $1 "\t" $2 "\t" $3 "\t" machine "\t" compiler "\n"
     }
     END {
         if (failed) exit 1
