@@ -87,7 +87,8 @@ debian_build() {
     local architecture=$machine compiler options=() folder build
     if [[ -n $SQUARE_TABLE_TRIPLET ]]; then
         read -r architecture compiler < <(bash tools/linux_targets.sh cmake/linux-targets.txt |
-            awk -F '\t' -v triplet="$SQUARE_TABLE_TRIPLET" '$1 == triplet {print $2, $5}')
+            awk -F '\t' -v triplet="$SQUARE_TABLE_TRIPLET" '$1 == triplet {print $2, $5}') ||
+            { echo "make_all_packages.sh: cmake/linux-targets.txt has no $SQUARE_TABLE_TRIPLET" >&2; return 1; }
     fi
     folder=$(build_dir dpkg "$architecture")
     rm -rf "$folder"

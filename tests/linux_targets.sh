@@ -1,7 +1,8 @@
 # The one reader of the table of Linux targets (tools/linux_targets.sh), on
 # its fixtures: fields apart by spaces or tabs, with blank lines and
-# comments anywhere, and the compiler's package named with - for _; a line with too few fields refused; and a line whose
-# machine of two words fills the place of a missing field refused too.
+# comments anywhere, and each compiler's package named with - for _; a
+# line with too few fields refused; and a line whose machine of two words
+# fills the place of a missing field refused too.
 # Each refusal names the table and the line, and then nothing is printed.
 #   bash tests/linux_targets.sh SOURCE_DIR
 # shellcheck source=lib.sh

@@ -1,5 +1,6 @@
-# On a machine without lld, qemu-user or python3, the release build goes on
-# without the start-up order, says why in one line and prints the table;
+# On a machine without lld, qemu-user or python3, the build of the amd64
+# tarball goes on without the start-up order, says why in one line and
+# prints the table;
 # the package build, which ships the order, fails at configure and says
 # what is missing. The machine is this one with PATH in a folder that has
 # every command of PATH but those three.
@@ -28,14 +29,14 @@ if [[ $(dpkg --print-architecture) != amd64 ]]; then
 fi
 
 run "${without[@]}" cmake --preset "$preset" -S "$source_dir" -B "$tmp/release" -DBUILD_TESTING=OFF
-check "release: configure's exit status" 0 "$status"
-check "release: configure says why the order is off, in one line" \
+check "$preset: configure's exit status" 0 "$status"
+check "$preset: configure says why the order is off, in one line" \
     "square_table: the start-up order is off: it needs lld, qemu-x86_64 and python3 (apt install lld qemu-user python3)" \
     "$(grep 'start-up order' "$tmp/err")"
 "${without[@]}" cmake --build "$tmp/release" >"$tmp/build.log" 2>&1
-check "release: the build's exit status" 0 "$?"
+check "$preset: the build's exit status" 0 "$?"
 run "${runner[@]}" "$tmp/release/square_table"
-check_table "release without the order"
+check_table "$preset without the order"
 
 run "${without[@]}" cmake --preset package -S "$source_dir" -B "$tmp/package"
 check "package: configure fails" 1 "$status"

@@ -17,7 +17,8 @@ source "$source_dir/tools/build_dir.sh"
 # The architecture of each tarball, the machine that readelf names, how to
 # run it here, and the build whose binary it ships, for every target of
 # cmake/linux-targets.txt: the release build for the machine's own, a
-# cross build for each other. The same for each .deb: the machine's, and
+# cross build for each other. The same for each .deb, and for another
+# architecture's the package of its cross compiler: the machine's .deb, and
 # that of every target whose libc6 is installed beside the machine's,
 # which its program runs with. dpkg-buildpackage builds each .deb in a
 # copy of the tree of its own.
@@ -176,20 +177,20 @@ unzip -q "$zip" -d "$tmp"
 windows=$(build_dir windows)
 # The windows build's own wine: the command of its last test, wine's
 # server's end, without its word --wait. Where wine runs no x86-64
-# program, the build's suite is its one test, skipped, which says why.
-suite=$(ctest --test-dir "$windows" --show-only=json-v1)
-mapfile -t wine < <(python3 -c '
+# program, the build's suite is one test instead, wine, skipped: then the
+# word skipped.
+mapfile -t wine < <(ctest --test-dir "$windows" --show-only=json-v1 | python3 -c '
 import json, sys
 tests = {test["name"]: test for test in json.load(sys.stdin)["tests"]}
-print("\n".join(tests["wine_server_end"]["command"][:-1]) if "wine_server_end" in tests else "")' <<<"$suite")
+print("skipped" if "wine" in tests else "\n".join(tests["wine_server_end"]["command"][:-1]))')
 check "zip: square_table.exe built for x86-64" "pei-x86-64" \
     "$(x86_64-w64-mingw32-objdump -f "$root/square_table.exe" | sed -n 's/.*file format //p')"
-if [[ -n ${wine[0]} ]]; then
+if [[ ${wine[*]} == skipped ]]; then
+    skip "zip: binary" "wine runs no x86-64 program on this machine, as the windows build's suite found"
+    check_file "zip: the windows build's binary" "$windows/square_table.exe" "$root/square_table.exe"
+else
     check_binary "zip" "$root/square_table.exe" "$windows/square_table.exe" "${wine[@]}"
     "${wine[@]}" --wait
-else
-    skip "zip: binary" "wine runs no x86-64 program on this machine, nor ran the windows build's suite"
-    check_file "zip: the windows build's binary" "$windows/square_table.exe" "$root/square_table.exe"
 fi
 check "zip: the DLLs that the program needs" "ADVAPI32.dll KERNEL32.dll msvcrt.dll" \
     "$(x86_64-w64-mingw32-objdump -p "$root/square_table.exe" | sed -n 's/^\tDLL Name: //p' | sort | xargs)"
