@@ -1,13 +1,24 @@
 # startup_tools_missing: why this machine cannot make the start-up order,
-# naming the Debian packages that would let it, or empty if it can. lld
-# counts if the compiler links with it (-fuse-ld=lld), as the build does.
-# qemu-x86_64 and python3 count if PATH has them, as for the commands that
-# the build runs.
+# naming the Debian packages that would let it, or empty if it can.
+# qemu-x86_64, python3 and lld's ld.lld count if PATH has them, as for the
+# commands that the build runs. lld counts if the compiler links with it,
+# given startup_lld_options, as the build is. A cross compiler looks in
+# PATH only for TRIPLET-ld.lld, a name that lld does not install, but
+# first for ld.lld in its -B folders: the options name a folder of the
+# build that holds ld.lld.
 set(startup_tools_missing)
-include(CheckLinkerFlag)
-check_linker_flag(CXX -fuse-ld=lld SQUARE_TABLE_LINKS_WITH_LLD)
 find_program(SQUARE_TABLE_QEMU qemu-x86_64 NO_CMAKE_SYSTEM_PATH)
 find_program(SQUARE_TABLE_PYTHON python3 NO_CMAKE_SYSTEM_PATH)
+find_program(SQUARE_TABLE_LLD ld.lld NO_CMAKE_SYSTEM_PATH)
+set(lld_folder)
+if(SQUARE_TABLE_LLD)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/lld)
+    file(CREATE_LINK ${SQUARE_TABLE_LLD} ${CMAKE_BINARY_DIR}/lld/ld.lld SYMBOLIC)
+    set(lld_folder -B${CMAKE_BINARY_DIR}/lld/)
+endif()
+set(startup_lld_options ${lld_folder} -fuse-ld=lld)
+include(CheckLinkerFlag)
+check_linker_flag(CXX "${startup_lld_options}" SQUARE_TABLE_LINKS_WITH_LLD)
 if(NOT SQUARE_TABLE_LINKS_WITH_LLD OR NOT SQUARE_TABLE_QEMU OR NOT SQUARE_TABLE_PYTHON)
     set(startup_tools_missing "it needs lld, qemu-x86_64 and python3 (apt install lld qemu-user python3)")
 endif()
