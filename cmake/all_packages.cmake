@@ -9,18 +9,19 @@ if(startup_tools_missing)
 endif()
 
 # The builds that ship, each a preset, with the triplet of a Linux target
-# after a colon: the machine's own release, .deb and Windows builds, and
-# for each other Linux target its static `cross` build and, where its
-# architecture's libc6 is installed beside the machine's (multiarch;
-# .ci/install-deps installs it where Debian serves it), its `cross-deb`.
+# after a colon: the release and .deb builds of the machine's own target,
+# the Windows build, and for each other Linux target its static `cross`
+# build and, where its architecture's libc6 is installed beside the
+# machine's (multiarch; .ci/install-deps installs it where Debian serves
+# it), its `cross-deb`.
 include(cmake/linux-targets.cmake)
 execute_process(COMMAND dpkg --print-architecture
     OUTPUT_VARIABLE machine OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-set(machine_targets)
+set(table_architectures)
 foreach(triplet IN LISTS linux_triplets)
-    list(APPEND machine_targets ${linux_architecture_${triplet}})
+    list(APPEND table_architectures ${linux_architecture_${triplet}})
 endforeach()
-if(NOT machine IN_LIST machine_targets)
+if(NOT machine IN_LIST table_architectures)
     message(FATAL_ERROR "The package build makes the machine's own target natively, and this machine's "
         "architecture, ${machine}, has no line in cmake/linux-targets.txt")
 endif()

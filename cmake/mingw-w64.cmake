@@ -6,7 +6,7 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 find_program(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 if(NOT CMAKE_CXX_COMPILER)
     message(FATAL_ERROR "x86_64-w64-mingw32-g++-posix is missing. It is in Debian's package "
-        "g++-mingw-w64-x86-64-posix: apt install g++-mingw-w64-x86-64-posix wine64")
+        "g++-mingw-w64-x86-64-posix: apt install g++-mingw-w64-x86-64-posix, and wine64 on amd64")
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/../tests/wine.sh ${CMAKE_BINARY_DIR}/wine)
 

@@ -1,11 +1,12 @@
-# startup_tools_missing: why this machine cannot make the start-up order,
-# naming the Debian packages that would let it, or empty if it can.
-# qemu-x86_64, python3 and lld's ld.lld count if PATH has them, as for the
-# commands that the build runs. lld counts if the compiler links with it,
-# given startup_lld_options, as the build is. A cross compiler looks in
-# PATH only for TRIPLET-ld.lld, a name that lld does not install, but
-# first for ld.lld in its -B folders: the options name a folder of the
-# build that holds ld.lld.
+# Sets startup_tools_missing and startup_lld_options. startup_tools_missing
+# says why this machine cannot make the start-up order, naming the Debian
+# packages that would let it, or is empty if it can. qemu-x86_64, python3
+# and lld's ld.lld count if PATH has them, as for the commands that the
+# build runs. startup_lld_options are the options with which the compiler
+# links with lld: -fuse-ld=lld, after a -B folder of the build that holds
+# a link to PATH's ld.lld. A cross compiler looks in PATH only for
+# TRIPLET-ld.lld, a name that lld does not install, but first for ld.lld
+# in its -B folders. lld counts if the compiler links with these options.
 set(startup_tools_missing)
 find_program(SQUARE_TABLE_QEMU qemu-x86_64 NO_CMAKE_SYSTEM_PATH)
 find_program(SQUARE_TABLE_PYTHON python3 NO_CMAKE_SYSTEM_PATH)

@@ -14,14 +14,14 @@ packages=$1 source_dir=$2 version=$3 name=$4 package=${4%_"$3"}
 # shellcheck source=../tools/build_dir.sh
 source "$source_dir/tools/build_dir.sh"
 
-# The architecture of each tarball, the machine that readelf names, how to
-# run it here, and the build whose binary it ships, for every target of
-# cmake/linux-targets.txt: the release build for the machine's own, a
-# cross build for each other. The same for each .deb, and for another
-# architecture's the package of its cross compiler: the machine's .deb, and
-# that of every target whose libc6 is installed beside the machine's,
-# which its program runs with. dpkg-buildpackage builds each .deb in a
-# copy of the tree of its own.
+# architectures: for each target of cmake/linux-targets.txt, its
+# architecture, the machine that readelf names, how to run its binary here
+# and the build folder: the release build for the machine's own target, a
+# cross build, run under qemu-user, for each other. debs: the same for the
+# machine's .deb and for that of each target whose libc6 is installed,
+# since the program runs with that libc6. A cross .deb's entry adds the
+# package of its cross compiler. dpkg-buildpackage builds each .deb in a
+# copy of the tree, one for each .deb.
 machine=$(dpkg --print-architecture) architectures=() debs=()
 targets=$(bash "$source_dir/tools/linux_targets.sh" "$source_dir/cmake/linux-targets.txt")
 while IFS=$'\t' read -r triplet architecture qemu readelf_machine compiler_package; do
@@ -176,17 +176,17 @@ root=$tmp/${name}_windows-amd64
 unzip -q "$zip" -d "$tmp"
 windows=$(build_dir windows)
 # The windows build's own wine: the command of its last test, wine's
-# server's end, without its word --wait. Where wine runs no x86-64
-# program, the build's suite is one test instead, wine, skipped: then the
-# word skipped.
+# server's end, without its word --wait. Off amd64, the build's suite is
+# the one test windows_suite_skipped instead: then the word skipped.
 mapfile -t wine < <(ctest --test-dir "$windows" --show-only=json-v1 | python3 -c '
 import json, sys
 tests = {test["name"]: test for test in json.load(sys.stdin)["tests"]}
-print("skipped" if "wine" in tests else "\n".join(tests["wine_server_end"]["command"][:-1]))')
+skipped = list(tests) == ["windows_suite_skipped"]
+print("skipped" if skipped else "\n".join(tests["wine_server_end"]["command"][:-1]))')
 check "zip: square_table.exe built for x86-64" "pei-x86-64" \
     "$(x86_64-w64-mingw32-objdump -f "$root/square_table.exe" | sed -n 's/.*file format //p')"
 if [[ ${wine[*]} == skipped ]]; then
-    skip "zip: binary" "wine runs no x86-64 program on this machine, as the windows build's suite found"
+    skip "zip: binary" "Debian's wine runs no x86-64 program on $machine, as the windows build's configure found"
     check_file "zip: the windows build's binary" "$windows/square_table.exe" "$root/square_table.exe"
 else
     check_binary "zip" "$root/square_table.exe" "$windows/square_table.exe" "${wine[@]}"

@@ -7,12 +7,12 @@
 # Debian's names have no _ (g++-x86-64-linux-gnu).
 # In the table, fields are separated by spaces or tabs, and the machine is
 # the rest of the line, its words printed one space apart. The triplet is
-# lower-case words joined by hyphens. The architecture and the qemu name
-# are one lower-case word each. readelf spells a machine with capitals
-# (Intel 80386), so a machine's first word cannot stand in for a missing
-# field. A # starts a comment to the end of the line, and blank lines are
-# passed over. A line with a field missing is an error that names the
-# table and the line, and then nothing is printed.
+# words of lower-case letters, digits and _, joined by hyphens. The
+# architecture and the qemu name are one such word each. readelf spells a
+# machine with capitals (Intel 80386), so a machine's first word cannot
+# stand in for a missing field. A # starts a comment to the end of the line,
+# and blank lines are passed over. A line with a field missing is an error
+# that names the table and the line, and then nothing is printed.
 #   bash tools/linux_targets.sh TABLE
 set -euo pipefail
 awk -v table="$1" '
