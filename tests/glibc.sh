@@ -12,7 +12,7 @@
 source "$(dirname "$0")/lib.sh"
 
 build=$2 map=$3 architecture=$4
-if [[ $(dpkg-query -W -f='${Status}' "libc6-dev:$architecture" 2>/dev/null) != "install ok installed" ]]; then
+if ! is_installed "libc6-dev:$architecture"; then
     echo "skipped: libc6-dev:$architecture is not installed, so the program carries the cross toolchain's glibc"
     exit 77
 fi

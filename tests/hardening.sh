@@ -14,9 +14,10 @@ source "$source_dir/tools/build_dir.sh"
 # deb_build ARCHITECTURE: the build folder of the .deb for ARCHITECTURE,
 # in the copy of the tree that dpkg-buildpackage built it in: the deb
 # preset's for the machine's, the cross-deb preset's for another.
+machine=$(dpkg --print-architecture)
 deb_build() {
     local triplet=
-    [[ $1 == "$(dpkg --print-architecture)" ]] ||
+    [[ $1 == "$machine" ]] ||
         triplet=$(bash "$source_dir/tools/linux_targets.sh" "$source_dir/cmake/linux-targets.txt" |
             awk -F '\t' -v architecture="$1" '$2 == architecture {print $1}')
     echo "$(build_dir dpkg "$1")/$package/build/${triplet:+cross-}deb${triplet:+/$triplet}"

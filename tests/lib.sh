@@ -36,6 +36,9 @@ run() {
     status=$?
 }
 
+# is_installed PACKAGE: dpkg has PACKAGE, such as libc6:armhf, installed.
+is_installed() { [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) == "install ok installed" ]]; }
+
 pass() { echo "ok: $1"; }
 
 # skip WHAT WHY: a case that cannot apply to this build.

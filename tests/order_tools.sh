@@ -1,8 +1,8 @@
 # On a machine without lld, qemu-user or python3, the build of the amd64
 # tarball goes on without the start-up order, says why in one line and
 # prints the table; the package build, which ships the order, fails at
-# configure and says what is missing. The machine is this one with PATH in a folder that has
-# every command of PATH but those three.
+# configure and says what is missing. The machine is this one with PATH in
+# a folder that has every command of PATH but those three.
 #   bash tests/order_tools.sh PACKAGE_DIR SOURCE_DIR VERSION
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"

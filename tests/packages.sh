@@ -32,7 +32,7 @@ while IFS=$'\t' read -r triplet architecture qemu readelf_machine compiler_packa
         continue
     fi
     architectures+=("$architecture|$readelf_machine|qemu-$qemu|$(build_dir cross "$triplet")")
-    if [[ $(dpkg-query -W -f='${Status}' "libc6:$architecture" 2>/dev/null) == "install ok installed" ]]; then
+    if is_installed "libc6:$architecture"; then
         debs+=("$architecture|$readelf_machine|qemu-$qemu|$(build_dir dpkg "$architecture")/$package/build/cross-deb/$triplet|$compiler_package")
     fi
 done <<<"$targets"
